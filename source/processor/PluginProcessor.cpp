@@ -1,0 +1,574 @@
+#include "PluginProcessor.h"
+
+#include "../platform/SharedDocuments.h"
+#include "../presets/PresetManager.h"
+
+#include <cmath>
+
+namespace
+{
+    constexpr int analyserBlockSize = 512;
+    constexpr int meterHoldMs = 2000;
+    constexpr int analyserFeedMs = 50;
+    constexpr int redDotMs = 1000;
+    constexpr float silenceDb = -100.0f;
+
+    juce::File makePresetsFolder()
+    {
+        return platform::getSharedDocumentsFolder()
+            .getChildFile (Globals::MakerFolderName)
+            .getChildFile (Globals::PluginFolderName)
+            .getChildFile ("Presets");
+    }
+} // namespace
+
+//==============================================================================
+PluginProcessor::PluginProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameterMirrors ([] {
+          std::array<juce::Atomic<float>, numParameters> mirrors;
+          for (size_t i = 0; i < mirrors.size(); ++i)
+              mirrors[i].set (parameterTable[i].defaultValue);
+          return mirrors;
+      }()),
+      presetsFolder (makePresetsFolder()),
+      apvts (*this, &undoManager, Globals::PluginNameInPresetFile, createParameterLayout())
+{
+    for (const auto& identifier : ownParameterIDs)
+        if (apvts.getParameter (identifier) != nullptr)
+            apvts.addParameterListener (identifier, this); // JUCE never adds a listener twice
+
+    presetFiles = PresetManager (presetsFolder).runFullPass();
+
+    const auto index = (int) getEXTRAState (Globals::pPresetIndex, Globals::pEXTRATree);
+    juce::MemoryBlock loaded;
+
+    if (juce::isPositiveAndBelow (index, presetFiles.size()))
+        if (! presetFiles.getReference (index).loadFileAsData (loaded))
+            loaded.reset();
+
+    if (! loaded.isEmpty())
+    {
+        setStateInformation (loaded.getData(), (int) loaded.getSize());
+        getStateInformation (abStateB);
+        getStateInformation (abStateA);
+        abSlot = 0;
+    }
+
+    startTimer (AnalyserFeedTimer, analyserFeedMs);
+    timerCallback (AnalyserFeedTimer);
+}
+
+PluginProcessor::~PluginProcessor()
+{
+    for (auto id : { RedDotTimer, MeterHoldTimer, AnalyserFeedTimer })
+        stopTimer (id);
+
+    for (const auto& identifier : ownParameterIDs)
+        apvts.removeParameterListener (identifier, this);
+}
+
+//==============================================================================
+juce::AudioProcessorValueTreeState::ParameterLayout PluginProcessor::createParameterLayout()
+{
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+
+    for (size_t i = 0; i < parameterTable.size(); ++i)
+    {
+        const auto& spec = parameterTable[i];
+        auto valueToText = [&spec] (float value, int) { return parameterValueToText (spec, value); };
+        auto textToValue = [fallback = spec.defaultValue] (const juce::String& text) {
+            return parameterTextToValue (text, fallback);
+        };
+
+        if (spec.kind == ParameterKind::toggle)
+            addToTree (layout, *spec.identifier, spec.name, parameterMirrors[i], valueToText, textToValue);
+        else
+            addToTree (layout, *spec.identifier, spec.name, parameterMirrors[i], spec.minimum, spec.maximum,
+                       spec.interval, spec.skew, false, valueToText, textToValue);
+
+        ownParameterIDs.add (*spec.identifier);
+    }
+
+    return layout;
+}
+
+void PluginProcessor::addToTree (juce::AudioProcessorValueTreeState::ParameterLayout& layout,
+                                 const juce::String& identifier, juce::String displayName,
+                                 juce::Atomic<float>& mirror, std::function<juce::String (float, int)> valueToText,
+                                 std::function<float (const juce::String&)> textToValue)
+{
+    paramIDArray.add (identifier);
+
+    auto attributes = juce::AudioParameterBoolAttributes()
+                          .withLabel ({})
+                          .withCategory (juce::AudioProcessorParameter::genericParameter)
+                          .withStringFromValueFunction ([valueToText] (bool isOn, int maximumLength) {
+                              return valueToText (isOn ? 1.0f : 0.0f, maximumLength);
+                          })
+                          .withValueFromStringFunction ([textToValue] (const juce::String& text) {
+                              return textToValue (text) != 0.0f;
+                          });
+
+    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { identifier, 1 },
+                                                            juce::translate (displayName),
+                                                            mirror.get() != 0.0f, attributes));
+}
+
+void PluginProcessor::addToTree (juce::AudioProcessorValueTreeState::ParameterLayout& layout,
+                                 const juce::String& identifier, juce::String displayName,
+                                 juce::Atomic<float>& mirror, float minimum, float maximum, float interval,
+                                 float skew, bool symmetricSkew, std::function<juce::String (float, int)> valueToText,
+                                 std::function<float (const juce::String&)> textToValue)
+{
+    paramIDArray.add (identifier);
+
+    auto attributes = juce::AudioParameterFloatAttributes()
+                          .withLabel ({})
+                          .withCategory (juce::AudioProcessorParameter::genericParameter)
+                          .withStringFromValueFunction (std::move (valueToText))
+                          .withValueFromStringFunction (std::move (textToValue));
+
+    layout.add (std::make_unique<juce::AudioParameterFloat> (
+        juce::ParameterID { identifier, 1 }, juce::translate (displayName),
+        juce::NormalisableRange<float> (minimum, maximum, interval, skew, symmetricSkew), mirror.get(), attributes));
+}
+
+//==============================================================================
+const juce::String PluginProcessor::getName() const { return Globals::ProjectName; }
+void PluginProcessor::releaseResources() {}
+double PluginProcessor::getTailLengthSeconds() const { return 0.0; }
+bool PluginProcessor::acceptsMidi() const { return false; }
+bool PluginProcessor::producesMidi() const { return false; }
+bool PluginProcessor::isMidiEffect() const { return false; }
+bool PluginProcessor::hasEditor() const { return true; }
+int PluginProcessor::getNumPrograms() { return 1; }
+int PluginProcessor::getCurrentProgram() { return 0; }
+void PluginProcessor::setCurrentProgram (int) {}
+const juce::String PluginProcessor::getProgramName (int) { return {}; }
+void PluginProcessor::changeProgramName (int, const juce::String&) {}
+
+juce::AudioProcessorParameter* PluginProcessor::getBypassParameter() const
+{
+    return apvts.getParameter (pBypassBtn);
+}
+
+juce::AudioProcessorEditor* PluginProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool PluginProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto output = layouts.getMainOutputChannelSet();
+
+    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+        return false;
+
+    return layouts.getMainInputChannelSet() == output;
+}
+
+int PluginProcessor::getMainInputChannelCount() const
+{
+    const auto* bus = getBus (true, 0);
+    return bus != nullptr ? bus->getNumberOfChannels() : 0;
+}
+
+//==============================================================================
+void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    if (! (sampleRate > 0.0) || maximumExpectedSamplesPerBlock <= 0)
+        return;
+
+    hostSampleRate = sampleRate;
+    hostBlockSize = maximumExpectedSamplesPerBlock;
+    hostInputChannels = getMainInputChannelCount();
+    mainInputChannels = hostInputChannels;
+
+    stkContext.setSampleRate (sampleRate);
+    stkContext.setRateDivisor (1);
+
+    for (auto* level : { &meterInLeft, &meterInRight, &meterOutLeft, &meterOutRight })
+    {
+        level->reset ((int) std::floor (2.0 * sampleRate));
+        level->setCurrentAndTargetValue (meterFloorDb);
+    }
+
+    publishMeterLevels();
+
+    mainChain.prepareToPlay ({ sampleRate, (juce::uint32) hostBlockSize, (juce::uint32) hostInputChannels });
+    irProcessor.prepare (sampleRate, hostBlockSize);
+    iirChain.prepareToPlay ({ sampleRate, (juce::uint32) hostBlockSize, 1 });
+    irProcessor.runChain = [this] (juce::AudioBuffer<double>& buffer) { iirChain.process (buffer); };
+
+    inputFifo.prepare (analyserBlockSize);
+    outputFifo.prepare (analyserBlockSize);
+    inputStaging.prepare (hostBlockSize);
+    outputStaging.prepare (hostBlockSize);
+
+    workChannels = juce::jmax (2, getTotalNumInputChannels(), getTotalNumOutputChannels());
+    workBuffer.setSize (workChannels, hostBlockSize);
+    monoScratch.setSize (1, hostBlockSize);
+
+    for (const auto& identifier : ownParameterIDs)
+        if (auto* value = apvts.getRawParameterValue (identifier))
+            parameterChanged (identifier, value->load());
+}
+
+//==============================================================================
+void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    // A host without a play head (the Standalone app) counts as playing.
+    auto playing = true;
+
+    if (auto* playHead = getPlayHead())
+    {
+        const auto position = playHead->getPosition();
+        playing = position.hasValue() && position->getIsPlaying();
+    }
+
+    isPlaying.store (playing, std::memory_order_relaxed);
+
+    const auto numSamples = buffer.getNumSamples();
+
+    if (numSamples == 0 || workChannels == 0)
+        return;
+
+    // Host blocks larger than the prepared size are processed in slices.
+    for (int start = 0; start < numSamples; start += hostBlockSize)
+        processSlice (buffer, start, juce::jmin (hostBlockSize, numSamples - start));
+
+    publishMeterLevels();
+}
+
+void PluginProcessor::processSlice (juce::AudioBuffer<float>& hostBuffer, int startSample, int numSamples)
+{
+    const auto numChannels = juce::jmin (hostBuffer.getNumChannels(), workChannels);
+    workBuffer.setSize (numChannels, numSamples, false, false, true);
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        const auto* source = hostBuffer.getReadPointer (channel, startSample);
+        auto* destination = workBuffer.getWritePointer (channel);
+
+        for (int i = 0; i < numSamples; ++i)
+            destination[i] = (double) source[i];
+    }
+
+    const auto stereoInput = mainInputChannels >= 2;
+
+    calculateLevel (meterInLeft, workBuffer, 0);
+    if (stereoInput)
+        calculateLevel (meterInRight, workBuffer, 1);
+
+    processFIFO (workBuffer, inputStaging);
+    mainChain.process (workBuffer);
+
+    calculateLevel (meterOutLeft, workBuffer, 0);
+    if (stereoInput)
+        calculateLevel (meterOutRight, workBuffer, 1);
+
+    processFIFO (workBuffer, outputStaging);
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        const auto* source = workBuffer.getReadPointer (channel);
+        auto* destination = hostBuffer.getWritePointer (channel, startSample);
+
+        for (int i = 0; i < numSamples; ++i)
+            destination[i] = (float) source[i];
+    }
+}
+
+void PluginProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const auto numSamples = buffer.getNumSamples();
+
+    if (numSamples == 0)
+        return;
+
+    // JUCE calls this only for processors without a bypass parameter; kept for hosts that do anyway.
+    if (mainChain.oversamplingOn.load (std::memory_order_relaxed) != 0.0f)
+    {
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        {
+            auto* samples = buffer.getWritePointer (channel);
+
+            for (int i = 0; i < numSamples; ++i)
+            {
+                mainChain.latencyLine.pushSample (channel, (double) samples[i]);
+                samples[i] = (float) mainChain.latencyLine.popSample (channel);
+            }
+        }
+    }
+
+    if (buffer.getNumChannels() > 0)
+    {
+        const auto n = juce::jmin (numSamples, inputStaging.getCapacity());
+        inputStaging.write (buffer.getReadPointer (0), n);
+        outputStaging.write (buffer.getReadPointer (0), n);
+    }
+}
+
+//==============================================================================
+void PluginProcessor::calculateLevel (Level& level, juce::AudioBuffer<double>& buffer, int channel)
+{
+    const auto numSamples = buffer.getNumSamples();
+    level.skip (numSamples);
+
+    float measuredDb = meterFloorDb;
+
+    if (mainInputChannels > channel && channel < buffer.getNumChannels())
+    {
+        double magnitude = 0.0;
+
+        if (numSamples > 0 && ! buffer.hasBeenCleared())
+        {
+            if (meterMode != 0.0f)
+                magnitude = buffer.getRMSLevel (channel, 0, numSamples);
+            else
+                magnitude = buffer.getMagnitude (channel, 0, numSamples);
+        }
+
+        measuredDb = magnitude > 0.0 ? juce::jmax (silenceDb, (float) (20.0 * std::log10 (magnitude))) : silenceDb;
+    }
+
+    if (measuredDb > level.getCurrentValue())
+    {
+        level.setCurrentAndTargetValue (measuredDb);
+        meterHoldExpired.store (0, std::memory_order_relaxed);
+        meterHoldRestartRequested.store (true, std::memory_order_release); // the 50 ms timer restarts the hold
+        return;
+    }
+
+    if (meterHoldExpired.load (std::memory_order_relaxed) == 0)
+        return;
+
+    level.setTargetValue (meterFloorDb);
+}
+
+void PluginProcessor::processFIFO (juce::AudioBuffer<double>& buffer, LatestBlock& staging)
+{
+    const auto numSamples = juce::jmin (buffer.getNumSamples(), monoScratch.getNumSamples());
+
+    if (buffer.getNumChannels() == 0 || numSamples == 0)
+    {
+        staging.write (nullptr, 0);
+        return;
+    }
+
+    auto* mono = monoScratch.getWritePointer (0);
+    const auto* left = buffer.getReadPointer (0);
+
+    if (buffer.getNumChannels() == 1)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            mono[i] = (float) left[i];
+    }
+    else
+    {
+        const auto* right = buffer.getReadPointer (1);
+
+        for (int i = 0; i < numSamples; ++i)
+            mono[i] = (float) ((left[i] + right[i]) * 0.5);
+    }
+
+    staging.write (mono, numSamples);
+}
+
+void PluginProcessor::publishMeterLevels() noexcept
+{
+    const Level* levels[] { &meterInLeft, &meterInRight, &meterOutLeft, &meterOutRight };
+
+    for (size_t i = 0; i < publishedMeterLevels.size(); ++i)
+        publishedMeterLevels[i].store ((float) levels[i]->getCurrentValue(), std::memory_order_relaxed);
+}
+
+float PluginProcessor::getMeterLevelDb (int meterIndex) const noexcept
+{
+    return juce::isPositiveAndBelow (meterIndex, (int) publishedMeterLevels.size())
+               ? publishedMeterLevels[(size_t) meterIndex].load (std::memory_order_relaxed)
+               : meterFloorDb;
+}
+
+//==============================================================================
+void PluginProcessor::startRedDotTimer()
+{
+    redDotTimerRunning.store (true);
+    startTimer (RedDotTimer, redDotMs);
+}
+
+void PluginProcessor::stopRedDotTimer()
+{
+    stopTimer (RedDotTimer);
+    redDotTimerRunning.store (false);
+}
+
+void PluginProcessor::timerCallback (int timerID)
+{
+    switch (timerID)
+    {
+        case RedDotTimer:
+            if (presetModified.exchange (false))
+                setEXTRAState (1, Globals::pRedDotState, Globals::pEXTRATree);
+            break;
+
+        case MeterHoldTimer:
+            meterHoldExpired.store (1);
+            break;
+
+        case AnalyserFeedTimer:
+            if (meterHoldRestartRequested.exchange (false, std::memory_order_acquire))
+                startTimer (MeterHoldTimer, meterHoldMs);
+
+            if (const auto latency = mainChain.getLatencySamples(); latency != getLatencySamples())
+                setLatencySamples (latency);
+
+            feedAnalyser();
+            break;
+
+        default:
+            break;
+    }
+}
+
+void PluginProcessor::feedAnalyser()
+{
+    if (inputStaging.getNumSamples() < 2)
+        return;
+
+    const auto playing = isPlaying.load (std::memory_order_relaxed);
+
+    const auto feed = [this, playing] (LatestBlock& staging, SingleChannelSampleFifo<juce::AudioBuffer<float>>& fifo) {
+        staging.read (analyserScratch);
+
+        if (! playing)
+            analyserScratch.clear();
+
+        if (analyserScratch.getNumSamples() == 0 || fifo.getSize() == 0)
+            return;
+
+        const auto* samples = analyserScratch.getReadPointer (0);
+
+        for (int i = 0; i < analyserScratch.getNumSamples(); ++i)
+            fifo.pushNextSampleIntoFifo (samples[i]);
+    };
+
+    feed (inputStaging, inputFifo);
+
+    if (outputStaging.getNumSamples() > 0)
+        feed (outputStaging, outputFifo);
+}
+
+void PluginProcessor::parameterChanged (const juce::String& identifier, float newValue)
+{
+    if (redDotTimerRunning.load (std::memory_order_relaxed))
+        presetModified.store (true, std::memory_order_relaxed);
+
+    mainChain.parameterChanged (identifier, newValue);
+    iirChain.parameterChanged (identifier, newValue);
+}
+
+void PluginProcessor::setParam (juce::String identifier, int on)
+{
+    mainChain.setParam (identifier, on);
+    iirChain.setParam (identifier, on);
+}
+
+//==============================================================================
+void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    const juce::ScopedLock lock (stateLock);
+
+    if (auto xml = apvts.copyState().createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const juce::ScopedLock lock (stateLock);
+
+    auto xml = getXmlFromBinary (data, sizeInBytes);
+
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
+        return;
+
+    apvts.replaceState (juce::ValueTree::fromXml (*xml));
+    undoManager.clearUndoHistory();
+}
+
+void PluginProcessor::setEXTRAState (juce::var value, juce::String key, juce::String treeName)
+{
+    const juce::ScopedLock lock (stateLock);
+    auto& state = apvts.state;
+    auto matched = false;
+
+    for (auto child : state)
+    {
+        if (child.getType().toString().equalsIgnoreCase (treeName)
+            && child.getProperty ("id").toString().equalsIgnoreCase (key))
+        {
+            child.setProperty ("value", value, &undoManager);
+            matched = true;
+        }
+    }
+
+    if (! matched)
+    {
+        juce::ValueTree entry (treeName);
+        entry.setProperty ("id", key, &undoManager);
+        entry.setProperty ("value", value, &undoManager);
+        state.appendChild (entry, &undoManager);
+    }
+}
+
+juce::var PluginProcessor::getEXTRAState (juce::String key, juce::String treeName)
+{
+    const juce::ScopedLock lock (stateLock);
+    const auto& state = apvts.state;
+
+    if (! state.getChildWithName (treeName).isValid())
+        return "Invalid Tree!!";
+
+    for (const auto& child : state)
+        if (child.getProperty ("id").toString().equalsIgnoreCase (key)
+            && child.getType().toString().equalsIgnoreCase (treeName))
+            return child.getProperty ("value");
+
+    return "Invalid Tree!!";
+}
+
+//==============================================================================
+juce::AudioBuffer<double> convertFlaotBufferToDouble (juce::AudioBuffer<float>& buffer)
+{
+    juce::AudioBuffer<double> result (buffer.getNumChannels(), buffer.getNumSamples());
+
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            result.setSample (channel, i, (double) buffer.getSample (channel, i));
+
+    return result;
+}
+
+juce::AudioBuffer<float> convertDoubleBufferToFloat (juce::AudioBuffer<double>& buffer)
+{
+    juce::AudioBuffer<float> result (buffer.getNumChannels(), buffer.getNumSamples());
+
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            result.setSample (channel, i, (float) buffer.getSample (channel, i));
+
+    return result;
+}
+
+//==============================================================================
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new PluginProcessor();
+}

@@ -1,0 +1,180 @@
+#pragma once
+
+// The plug-in's audio processor: buses, the parameter tree, the two processing chains, meters,
+// the analyser feed and the plug-in state.
+//
+// Threads: the render thread owns "Main" and everything processBlock touches; it never locks,
+// allocates or starts a timer. Requests it makes of the message thread (restart the meter hold,
+// report a latency) are atomics read by the 50 ms timer. Parameter changes may arrive on any
+// thread and only store values. The settings entries and get/setStateInformation share one
+// lock, never taken on the render thread.
+
+#include "FIFOClasses.h"
+#include "Globals.h"
+#include "LatestBlock.h"
+#include "ParameterTable.h"
+
+#include "../dsp/Stk.h"
+#include "../dsp/SubProcessor.h"
+#include "../widgets/IRProcessor.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+
+class PluginProcessor : public juce::AudioProcessor,
+                        public juce::AudioProcessorValueTreeState::Listener,
+                        public juce::MultiTimer
+{
+public:
+    /** Ids of the processor's own timers. */
+    enum TimerIds
+    {
+        RedDotTimer = 0,     // 1000 ms, turns presetModified into the red-marker entry
+        MeterHoldTimer = 5,  // 2000 ms, ends the meters' peak hold
+        AnalyserFeedTimer = 7 // 50 ms, latency report and analyser feed
+    };
+
+    PluginProcessor();
+    ~PluginProcessor() override;
+
+    //==============================================================================
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    void timerCallback (int timerID) override;
+    void parameterChanged (const juce::String& identifier, float newValue) override;
+
+    //==============================================================================
+    /** Switches one stage of both chains on or off (the editor's stage switches). */
+    void setParam (juce::String identifier, int on);
+
+    /** Writes a settings entry (keys compared ignoring case; every match is updated). */
+    void setEXTRAState (juce::var value, juce::String key, juce::String treeName);
+    /** Reads a settings entry; "Invalid Tree!!" when there is none. */
+    juce::var getEXTRAState (juce::String key, juce::String treeName);
+
+    /** Starts or stops the modified-marker timer. Use these rather than the timer calls, so that
+        parameter changes on any thread can see whether it runs without a lock. */
+    void startRedDotTimer();
+    void stopRedDotTimer();
+
+    //==============================================================================
+    /** Updates one meter level from one channel of a block: instant rise, shared hold, linear fall
+        to the rest level. Note: render thread. */
+    void calculateLevel (juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear>& level,
+                         juce::AudioBuffer<double>& buffer, int channel);
+
+    /** Hands the block's mono fold-down to a staging hand-off. Note: render thread. */
+    void processFIFO (juce::AudioBuffer<double>& buffer, LatestBlock& staging);
+
+    /** A meter's level in dB as last published by the render thread (0..3: in L, in R, out L, out R). */
+    float getMeterLevelDb (int meterIndex) const noexcept;
+
+    /** The host identifiers this processor registered itself for, in host order. */
+    const juce::StringArray& getOwnParameterIDs() const noexcept { return ownParameterIDs; }
+
+    /** The parameter layout; reads the parameter mirrors as the defaults. */
+    juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    static void addToTree (juce::AudioProcessorValueTreeState::ParameterLayout& layout, const juce::String& identifier,
+                           juce::String displayName, juce::Atomic<float>& mirror,
+                           std::function<juce::String (float, int)> valueToText,
+                           std::function<float (const juce::String&)> textToValue);
+
+    static void addToTree (juce::AudioProcessorValueTreeState::ParameterLayout& layout, const juce::String& identifier,
+                           juce::String displayName, juce::Atomic<float>& mirror, float minimum, float maximum,
+                           float interval, float skew, bool symmetricSkew,
+                           std::function<juce::String (float, int)> valueToText,
+                           std::function<float (const juce::String&)> textToValue);
+
+    //==============================================================================
+    stk::Stk stkContext;
+    SubProcessor mainChain { stkContext, "Main" };
+    SubProcessor iirChain { stkContext, "IIR" };
+
+    /** One per parameter, in host order: the defaults the layout reads. Never written afterwards. */
+    std::array<juce::Atomic<float>, numParameters> parameterMirrors;
+
+    float designHeight = 100.0f;
+    juce::File presetsFolder;
+    juce::Array<juce::File> presetFiles;
+    std::atomic<bool> presetModified { false };
+
+    juce::MemoryBlock abStateB, abStateA;
+    int abSlot = 0;
+
+    juce::UndoManager undoManager { 30000, 30 };
+    juce::AudioProcessorValueTreeState apvts;
+
+    bool HostDirtyFlag = false;
+    std::atomic<int> meterHoldExpired { 0 };
+
+    using Level = juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear>;
+    Level meterInLeft, meterInRight, meterOutLeft, meterOutRight; // render thread only
+    float meterFloorDb = -60.0f;
+    /** Non-zero selects the RMS measurement; never set by the system. */
+    float meterMode = 0.0f;
+
+    double hostSampleRate = 44100.0;
+    int hostBlockSize = 512;
+    int hostInputChannels = 1;
+
+    IRProcessor irProcessor;
+    SingleChannelSampleFifo<juce::AudioBuffer<float>> inputFifo { 0 };
+    SingleChannelSampleFifo<juce::AudioBuffer<float>> outputFifo { 0 };
+    LatestBlock inputStaging, outputStaging;
+    std::atomic<bool> isPlaying { false };
+
+private:
+    void feedAnalyser();
+    void processSlice (juce::AudioBuffer<float>& hostBuffer, int startSample, int numSamples);
+    void publishMeterLevels() noexcept;
+    int getMainInputChannelCount() const;
+
+    juce::StringArray ownParameterIDs;
+    juce::CriticalSection stateLock; // settings entries and get/set state, never on the render thread
+
+    juce::AudioBuffer<double> workBuffer;   // sized in prepareToPlay
+    int workChannels = 0;
+    juce::AudioBuffer<float> monoScratch;   // fold-down for the staging hand-offs
+    juce::AudioBuffer<float> analyserScratch; // message thread: the block read from staging
+
+    std::array<std::atomic<float>, 4> publishedMeterLevels {};
+    std::atomic<bool> meterHoldRestartRequested { false };
+    std::atomic<bool> redDotTimerRunning { false };
+    int mainInputChannels = 2; // render-thread copy of the main input bus's channel count
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
+};
+
+/** A new double buffer with the same shape and every sample converted exactly. */
+juce::AudioBuffer<double> convertFlaotBufferToDouble (juce::AudioBuffer<float>& buffer);
+/** A new float buffer with the same shape and every sample rounded to float. */
+juce::AudioBuffer<float> convertDoubleBufferToFloat (juce::AudioBuffer<double>& buffer);
