@@ -1,1 +1,48 @@
+option(K715_BUILD_TESTS "Build the tests" ON)
+if(NOT K715_BUILD_TESTS)
+    return()
+endif()
 
+enable_testing()
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+# Unit tests link the plug-in's shared-code library, so JUCE's modules compile once, and inherit
+# its definitions and include paths.
+file(GLOB_RECURSE K715_UNIT_TEST_SOURCES CONFIGURE_DEPENDS
+    ${CMAKE_SOURCE_DIR}/tests/helpers/*.cpp
+    ${CMAKE_SOURCE_DIR}/tests/processor/*.cpp
+    ${CMAKE_SOURCE_DIR}/tests/dsp/*.cpp
+    ${CMAKE_SOURCE_DIR}/tests/presets/*.cpp
+    ${CMAKE_SOURCE_DIR}/tests/widgets/*.cpp
+    ${CMAKE_SOURCE_DIR}/tests/platform/*.cpp)
+
+add_executable(K715Tests ${K715_UNIT_TEST_SOURCES})
+target_include_directories(K715Tests PRIVATE
+    ${CMAKE_SOURCE_DIR}/tests
+    $<TARGET_PROPERTY:K715Calvara,INCLUDE_DIRECTORIES>)
+target_compile_definitions(K715Tests PRIVATE $<TARGET_PROPERTY:K715Calvara,COMPILE_DEFINITIONS>)
+target_link_libraries(K715Tests PRIVATE K715Calvara GTest::gtest)
+gtest_discover_tests(K715Tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+
+# Host-level tests load the built VST3 and LV2 the way a host does. Hosting needs JUCE's module
+# options switched on, which the plug-in must not carry, so this target compiles its own JUCE.
+file(GLOB K715_HOST_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/host/*.cpp)
+
+add_executable(K715HostTests ${K715_HOST_TEST_SOURCES})
+add_dependencies(K715HostTests K715Calvara_VST3 K715Calvara_LV2)
+target_include_directories(K715HostTests PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/source)
+target_compile_definitions(K715HostTests PRIVATE
+    ${K715_JUCE_DEFINITIONS}
+    JUCE_PLUGINHOST_VST3=1
+    JUCE_PLUGINHOST_LV2=1
+    JUCE_STANDALONE_APPLICATION=1
+    JUCE_MODAL_LOOPS_PERMITTED=1
+    K715_VST3_PATH="$<TARGET_FILE_DIR:K715Calvara>/VST3/K715 Calvara.vst3"
+    K715_LV2_PATH="$<TARGET_FILE_DIR:K715Calvara>/LV2/K715 Calvara.lv2"
+    K715_LV2_URI="${K715_LV2_URI}")
+target_link_libraries(K715HostTests PRIVATE
+    juce::juce_audio_processors
+    juce::juce_recommended_config_flags
+    GTest::gtest)
+gtest_discover_tests(K715HostTests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)

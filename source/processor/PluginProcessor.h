@@ -130,6 +130,10 @@ public:
     juce::MemoryBlock abStateB, abStateA;
     int abSlot = 0;
 
+private:
+    juce::StringArray ownParameterIDs; // filled while the layout is built, so declared before apvts
+
+public:
     juce::UndoManager undoManager { 30000, 30 };
     juce::AudioProcessorValueTreeState apvts;
 
@@ -158,7 +162,6 @@ private:
     void publishMeterLevels() noexcept;
     int getMainInputChannelCount() const;
 
-    juce::StringArray ownParameterIDs;
     juce::CriticalSection stateLock; // settings entries and get/set state, never on the render thread
 
     juce::AudioBuffer<double> workBuffer;   // sized in prepareToPlay

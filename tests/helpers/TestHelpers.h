@@ -1,0 +1,87 @@
+#pragma once
+
+#include "platform/SharedDocuments.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_core/juce_core.h>
+
+#include <cstdlib>
+
+namespace test_helpers
+{
+    /** A fresh temporary folder, deleted with everything in it when the object goes. */
+    class ScopedTempFolder
+    {
+    public:
+        ScopedTempFolder()
+            : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                          .getNonexistentChildFile ("k715-test", {}, false))
+        {
+            folder.createDirectory();
+        }
+
+        ~ScopedTempFolder() { folder.deleteRecursively(); }
+
+        const juce::File& get() const noexcept { return folder; }
+
+    private:
+        juce::File folder;
+    };
+
+    /** Points the shared documents folder at a fresh temporary folder for the object's lifetime,
+        e.g.
+            ScopedSharedDocuments documents;
+            PluginProcessor processor; // sees documents.get() as its shared folder
+    */
+    class ScopedSharedDocuments
+    {
+    public:
+        ScopedSharedDocuments()
+            : previous (juce::SystemStats::getEnvironmentVariable (platform::sharedDocumentsVariable, {}))
+        {
+            ::setenv (platform::sharedDocumentsVariable, temp.get().getFullPathName().toRawUTF8(), 1);
+        }
+
+        ~ScopedSharedDocuments()
+        {
+            ::setenv (platform::sharedDocumentsVariable, previous.toRawUTF8(), 1);
+        }
+
+        const juce::File& get() const noexcept { return temp.get(); }
+
+        /** The presets folder a processor built now would use (not created). */
+        juce::File presetsFolder() const { return get().getChildFile ("Orvanell/K715 Calvara/Presets"); }
+
+    private:
+        ScopedTempFolder temp;
+        juce::String previous;
+    };
+
+    /** A buffer of numChannels channels holding a sine at frequencyHz. */
+    template <typename Sample>
+    juce::AudioBuffer<Sample> makeSine (int numChannels, int numSamples, double frequencyHz, double sampleRate,
+                                        Sample amplitude = Sample (1))
+    {
+        juce::AudioBuffer<Sample> buffer (numChannels, numSamples);
+
+        for (int channel = 0; channel < numChannels; ++channel)
+            for (int i = 0; i < numSamples; ++i)
+                buffer.setSample (channel, i,
+                                  amplitude * (Sample) std::sin (juce::MathConstants<double>::twoPi * frequencyHz * i / sampleRate));
+
+        return buffer;
+    }
+
+    /** A buffer with a unit impulse at sample 0 of every channel. */
+    template <typename Sample>
+    juce::AudioBuffer<Sample> makeImpulse (int numChannels, int numSamples)
+    {
+        juce::AudioBuffer<Sample> buffer (numChannels, numSamples);
+        buffer.clear();
+
+        for (int channel = 0; channel < numChannels; ++channel)
+            buffer.setSample (channel, 0, Sample (1));
+
+        return buffer;
+    }
+} // namespace test_helpers
