@@ -1,3 +1,257 @@
+// Loads the built VST3 and LV2 the way a host does and checks what a host sees.
+
+#include "processor/ParameterTable.h"
+
 #include <gtest/gtest.h>
-TEST (Placeholder, HostTestsToCome) { SUCCEED(); }
-int main (int argc, char** argv) { testing::InitGoogleTest (&argc, argv); return RUN_ALL_TESTS(); }
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cstdlib>
+
+namespace
+{
+    constexpr double testSampleRate = 48000.0;
+    constexpr int testBlockSize = 512;
+
+    struct FormatCase
+    {
+        const char* formatName;
+        const char* fileOrIdentifier;
+    };
+
+    const FormatCase formatCases[] { { "VST3", K715_VST3_PATH }, { "LV2", K715_LV2_URI } };
+
+    /** A host's view of one plug-in format, kept for the whole run (the LV2 world is costly). */
+    class HostEnvironment : public testing::Environment
+    {
+    public:
+        void SetUp() override
+        {
+            juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+            formatManager = std::make_unique<juce::AudioPluginFormatManager>();
+            formatManager->addFormat (new juce::VST3PluginFormat());
+            formatManager->addFormat (new juce::LV2PluginFormat());
+
+            // Only the freshly built LV2 bundle, whatever the user has installed.
+            for (auto* format : formatManager->getFormats())
+                if (format->getName() == "LV2")
+                    format->searchPathsForPlugins (juce::FileSearchPath (juce::File (K715_LV2_PATH).getParentDirectory().getFullPathName()), false, false);
+        }
+
+        void TearDown() override
+        {
+            formatManager.reset();
+            juce.reset();
+        }
+
+        std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce;
+        std::unique_ptr<juce::AudioPluginFormatManager> formatManager;
+    };
+
+    HostEnvironment* host = nullptr;
+
+    std::unique_ptr<juce::AudioPluginInstance> loadPlugin (const FormatCase& formatCase)
+    {
+        for (auto* format : host->formatManager->getFormats())
+        {
+            if (format->getName() != formatCase.formatName)
+                continue;
+
+            juce::OwnedArray<juce::PluginDescription> descriptions;
+            format->findAllTypesForFile (descriptions, formatCase.fileOrIdentifier);
+
+            if (descriptions.isEmpty())
+                return nullptr;
+
+            juce::String error;
+            auto instance = host->formatManager->createPluginInstance (*descriptions[0], testSampleRate, testBlockSize, error);
+            EXPECT_TRUE (error.isEmpty()) << error;
+            return instance;
+        }
+
+        return nullptr;
+    }
+
+    juce::String expectedDefaultText (const ParameterSpec& spec)
+    {
+        if (spec.kind == ParameterKind::toggle)
+            return spec.defaultValue != 0.0f ? "ON" : "OFF";
+
+        const auto presented = juce::jlimit (spec.minimum, spec.maximum, spec.defaultValue);
+        return parameterValueToText (spec, presented);
+    }
+
+    class HostedPlugin : public testing::TestWithParam<FormatCase>
+    {
+    protected:
+        void SetUp() override
+        {
+            plugin = loadPlugin (GetParam());
+            ASSERT_NE (plugin, nullptr) << "could not load " << GetParam().fileOrIdentifier;
+        }
+
+        void TearDown() override { plugin.reset(); }
+
+        /** Runs a stereo sine through the prepared plug-in and returns input and output. */
+        std::pair<juce::AudioBuffer<float>, juce::AudioBuffer<float>> runSine (int numBlocks)
+        {
+            plugin->setPlayConfigDetails (2, 2, testSampleRate, testBlockSize);
+            plugin->prepareToPlay (testSampleRate, testBlockSize);
+
+            juce::AudioBuffer<float> input (2, numBlocks * testBlockSize), output (2, numBlocks * testBlockSize);
+
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < input.getNumSamples(); ++i)
+                    input.setSample (channel, i, 0.5f * (float) std::sin (0.05 * i + channel));
+
+            juce::MidiBuffer midi;
+
+            for (int block = 0; block < numBlocks; ++block)
+            {
+                juce::AudioBuffer<float> work (2, testBlockSize);
+
+                for (int channel = 0; channel < 2; ++channel)
+                    work.copyFrom (channel, 0, input, channel, block * testBlockSize, testBlockSize);
+
+                plugin->processBlock (work, midi);
+
+                for (int channel = 0; channel < 2; ++channel)
+                    output.copyFrom (channel, block * testBlockSize, work, channel, 0, testBlockSize);
+            }
+
+            plugin->releaseResources();
+            return { std::move (input), std::move (output) };
+        }
+
+        std::unique_ptr<juce::AudioPluginInstance> plugin;
+    };
+} // namespace
+
+TEST_P (HostedPlugin, ShowsEveryParameterWithItsNameAndDefault)
+{
+    const auto isVst3 = juce::String (GetParam().formatName) == "VST3";
+    const auto parameters = plugin->getParameters();
+
+    if (isVst3)
+    {
+        // VST3 hosts list parameters in the plug-in's order, with its own value texts.
+        ASSERT_EQ (parameters.size(), numParameters);
+
+        for (int i = 0; i < numParameters; ++i)
+        {
+            const auto& spec = parameterTable[(size_t) i];
+            SCOPED_TRACE (spec.name);
+            EXPECT_EQ (parameters[i]->getName (100), juce::String (spec.name));
+            EXPECT_EQ (parameters[i]->getCurrentValueAsText(), expectedDefaultText (spec));
+        }
+
+        return;
+    }
+
+    // An LV2 host finds parameters by URI and shows plain numbers (switches by their scale points).
+    int numFound = 0;
+
+    for (const auto& spec : parameterTable)
+    {
+        SCOPED_TRACE (spec.name);
+        const auto uri = juce::String (K715_LV2_URI) + ":" + *spec.identifier;
+
+        for (auto* parameter : parameters)
+        {
+            auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter);
+
+            if (hosted == nullptr || ! hosted->getParameterID().endsWith (uri))
+                continue;
+
+            ++numFound;
+            EXPECT_EQ (parameter->getName (100), juce::String (spec.name));
+
+            if (spec.kind == ParameterKind::toggle)
+                EXPECT_EQ (parameter->getCurrentValueAsText(), expectedDefaultText (spec));
+            else
+                EXPECT_NEAR (parameter->getCurrentValueAsText().getFloatValue(),
+                             juce::jlimit (spec.minimum, spec.maximum, spec.defaultValue), 1.0e-3f);
+        }
+    }
+
+    EXPECT_EQ (numFound, numParameters);
+}
+
+TEST (LV2Bundle, DeclaresTheParametersInHostOrder)
+{
+    const auto ttl = juce::File (K715_LV2_PATH).getChildFile ("dsp.ttl").loadFileAsString();
+    int lastPosition = -1;
+
+    for (const auto& spec : parameterTable)
+    {
+        const auto position = ttl.indexOf ("plug:" + *spec.identifier + "\n");
+        EXPECT_GT (position, lastPosition) << spec.name;
+        lastPosition = position;
+    }
+
+    EXPECT_TRUE (juce::File (K715_LV2_PATH).getChildFile ("manifest.ttl").loadFileAsString()
+                     .contains ("<" K715_LV2_URI ">"));
+}
+
+TEST_P (HostedPlugin, ReportsNoLatencyAndNoTailAtDefaults)
+{
+    plugin->prepareToPlay (testSampleRate, testBlockSize);
+    EXPECT_EQ (plugin->getLatencySamples(), 0);
+    EXPECT_EQ (plugin->getTailLengthSeconds(), 0.0);
+    plugin->releaseResources();
+}
+
+TEST_P (HostedPlugin, HasTheBypassParameter)
+{
+    // VST3 hands the host our own "Bypass"; LV2 hosts get a bypass control mapped onto it.
+    auto* bypass = plugin->getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+    EXPECT_EQ (bypass->getName (100), "Bypass");
+    EXPECT_EQ (bypass->getValue(), 0.0f);
+}
+
+TEST_P (HostedPlugin, PassesAudioThroughWhenBypassed)
+{
+    auto* bypass = plugin->getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+    bypass->setValueNotifyingHost (1.0f);
+
+    const auto [input, output] = runSine (8);
+
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            ASSERT_NEAR (output.getSample (channel, i), input.getSample (channel, i), 1.0e-6f)
+                << "channel " << channel << " sample " << i;
+}
+
+TEST_P (HostedPlugin, ProcessesAudioAtDefaultsWithoutLosingIt)
+{
+    const auto [input, output] = runSine (8);
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        const auto inputRms = input.getRMSLevel (channel, 0, input.getNumSamples());
+        const auto outputRms = output.getRMSLevel (channel, 0, output.getNumSamples());
+        EXPECT_TRUE (std::isfinite (outputRms));
+        EXPECT_NEAR (juce::Decibels::gainToDecibels (outputRms / inputRms), 0.0f, 3.0f) << "channel " << channel;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, testing::ValuesIn (formatCases),
+                          [] (const testing::TestParamInfo<FormatCase>& info) { return std::string (info.param.formatName); });
+
+int main (int argc, char** argv)
+{
+    // A private home and documents folder, so neither the user's installed plug-ins nor their presets
+    // take part.
+    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("k715-host", {}, false);
+    home.createDirectory();
+    ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    ::setenv ("K715_SHARED_DOCUMENTS", home.getChildFile ("Shared").getFullPathName().toRawUTF8(), 1);
+
+    testing::InitGoogleTest (&argc, argv);
+    host = new HostEnvironment();
+    testing::AddGlobalTestEnvironment (host);
+    const auto result = RUN_ALL_TESTS();
+    home.deleteRecursively();
+    return result;
+}

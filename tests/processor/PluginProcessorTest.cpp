@@ -1,0 +1,247 @@
+#include "helpers/TestHelpers.h"
+#include "processor/PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    using Set = juce::AudioChannelSet;
+
+    /** A play head that reports a fixed transport state. */
+    struct FixedPlayHead : juce::AudioPlayHead
+    {
+        explicit FixedPlayHead (bool shouldPlay) : playing (shouldPlay) {}
+
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setIsPlaying (playing);
+            return info;
+        }
+
+        bool playing;
+    };
+
+    /** Counts sample-rate notifications. */
+    struct CountingClient : stk::DSPClient
+    {
+        void sampleRateChanged (double, double) override { ++numCalls; }
+        int numCalls = 0;
+    };
+
+    void setParameter (PluginProcessor& processor, const juce::String& id, float plainValue)
+    {
+        auto* parameter = processor.apvts.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+    }
+
+    juce::AudioBuffer<float> makeNoise (int numChannels, int numSamples)
+    {
+        juce::Random random (42);
+        juce::AudioBuffer<float> buffer (numChannels, numSamples);
+
+        for (int channel = 0; channel < numChannels; ++channel)
+            for (int i = 0; i < numSamples; ++i)
+                buffer.setSample (channel, i, random.nextFloat() * 2.0f - 1.0f);
+
+        return buffer;
+    }
+} // namespace
+
+TEST (PluginProcessor, AcceptsOnlyMonoToMonoAndStereoToStereo)
+{
+    PluginProcessor processor;
+
+    struct Case { const char* name; Set input; Set output; bool supported; };
+    const Case cases[] {
+        { "mono to mono", Set::mono(), Set::mono(), true },
+        { "stereo to stereo", Set::stereo(), Set::stereo(), true },
+        { "mono to stereo", Set::mono(), Set::stereo(), false },
+        { "stereo to mono", Set::stereo(), Set::mono(), false },
+        { "no input to stereo", Set::disabled(), Set::stereo(), false },
+        { "5.1 to 5.1", Set::create5point1(), Set::create5point1(), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.input);
+        layout.outputBuses.add (c.output);
+        EXPECT_EQ (processor.checkBusesLayoutSupported (layout), c.supported) << c.name;
+    }
+}
+
+TEST (PluginProcessor, ReportsItsIdentity)
+{
+    PluginProcessor processor;
+    EXPECT_EQ (processor.getName(), "K715 Calvara");
+    EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
+    EXPECT_FALSE (processor.acceptsMidi());
+    EXPECT_FALSE (processor.producesMidi());
+    EXPECT_FALSE (processor.isMidiEffect());
+    EXPECT_TRUE (processor.hasEditor());
+    EXPECT_EQ (processor.getNumPrograms(), 1);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_TRUE (processor.getProgramName (0).isEmpty());
+    EXPECT_EQ (processor.getBusCount (true), 1);
+    EXPECT_EQ (processor.getBus (true, 0)->getName(), "Input");
+    EXPECT_EQ (processor.getBus (false, 0)->getName(), "Output");
+
+    auto* bypass = processor.getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+    EXPECT_EQ (bypass->getName (100), "Bypass");
+    EXPECT_EQ (bypass, processor.apvts.getParameter (pBypassBtn));
+}
+
+TEST (PluginProcessor, StartsWithDefaultsAndEmptySnapshotsWhenThereIsNoPresetsFolder)
+{
+    test_helpers::ScopedSharedDocuments documents;
+    PluginProcessor processor;
+
+    EXPECT_EQ (processor.presetsFolder, documents.presetsFolder());
+    EXPECT_FALSE (processor.presetsFolder.exists()); // nothing is created
+    EXPECT_TRUE (processor.presetFiles.isEmpty());
+    EXPECT_TRUE (processor.abStateA.isEmpty());
+    EXPECT_TRUE (processor.abStateB.isEmpty());
+    EXPECT_EQ (processor.abSlot, 0);
+    EXPECT_EQ (processor.apvts.getRawParameterValue (pBiasSldr)->load(), -12.0f);
+    EXPECT_EQ (processor.getLatencySamples(), 0);
+}
+
+TEST (PluginProcessor, BypassedAudioPassesThroughBitForBit)
+{
+    for (const auto& [hostBlock, preparedBlock] : { std::pair { 256, 256 }, std::pair { 1000, 256 }, std::pair { 7, 64 } })
+    {
+        SCOPED_TRACE ("host block " + std::to_string (hostBlock) + ", prepared " + std::to_string (preparedBlock));
+        PluginProcessor processor;
+        processor.setPlayConfigDetails (2, 2, 48000.0, preparedBlock);
+        processor.prepareToPlay (48000.0, preparedBlock);
+        setParameter (processor, pBypassBtn, 1.0f);
+
+        const auto input = makeNoise (2, hostBlock);
+        auto buffer = input;
+        juce::MidiBuffer midi;
+        processor.processBlock (buffer, midi);
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < hostBlock; ++i)
+                ASSERT_EQ (buffer.getSample (channel, i), input.getSample (channel, i));
+    }
+}
+
+TEST (PluginProcessor, AnEmptyBlockOnlyUpdatesTheTransportState)
+{
+    PluginProcessor processor;
+    processor.prepareToPlay (44100.0, 128);
+    FixedPlayHead stopped (false);
+    processor.setPlayHead (&stopped);
+
+    const auto meterBefore = processor.getMeterLevelDb (0);
+    juce::AudioBuffer<float> empty (2, 0);
+    juce::MidiBuffer midi;
+    processor.processBlock (empty, midi);
+
+    EXPECT_FALSE (processor.isPlaying.load());
+    EXPECT_EQ (processor.getMeterLevelDb (0), meterBefore);
+}
+
+TEST (PluginProcessor, TransportStateFollowsThePlayHeadAndCountsAsPlayingWithoutOne)
+{
+    PluginProcessor processor;
+    processor.prepareToPlay (44100.0, 64);
+    juce::AudioBuffer<float> buffer (2, 64);
+    buffer.clear();
+    juce::MidiBuffer midi;
+
+    FixedPlayHead stopped (false), rolling (true);
+
+    struct Case { const char* name; juce::AudioPlayHead* playHead; bool expected; };
+    for (const auto& c : { Case { "stopped", &stopped, false }, Case { "rolling", &rolling, true }, Case { "none", nullptr, true } })
+    {
+        processor.setPlayHead (c.playHead);
+        processor.processBlock (buffer, midi);
+        EXPECT_EQ (processor.isPlaying.load(), c.expected) << c.name;
+    }
+}
+
+TEST (PluginProcessor, PrepareRecordsTheHostSettingsAndPushesEveryValueIntoBothChains)
+{
+    PluginProcessor processor;
+    CountingClient client;
+    processor.stkContext.addClient (&client);
+    setParameter (processor, pBypassBtn, 1.0f);
+
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE (round);
+        processor.mainChain.bypass.store (0.0f);
+        processor.iirChain.bypass.store (0.0f);
+        processor.prepareToPlay (48000.0, 256);
+
+        EXPECT_EQ (client.numCalls, 1); // only the first call changes the rate
+        EXPECT_EQ (processor.stkContext.getSampleRate(), 48000.0);
+        EXPECT_EQ (processor.stkContext.getRateDivisor(), 1);
+        EXPECT_EQ (processor.hostSampleRate, 48000.0);
+        EXPECT_EQ (processor.hostBlockSize, 256);
+        EXPECT_EQ (processor.hostInputChannels, 2);
+        EXPECT_EQ (processor.inputStaging.getNumChannels(), 1);
+        EXPECT_EQ (processor.inputStaging.getNumSamples(), 256);
+        EXPECT_EQ (processor.outputStaging.getNumSamples(), 256);
+        EXPECT_EQ (processor.inputFifo.getSize(), 512);
+        EXPECT_EQ (processor.mainChain.spec.numChannels, 2u);
+        EXPECT_EQ (processor.iirChain.spec.numChannels, 1u);
+        EXPECT_EQ (processor.irProcessor.impulseBuffer.getNumSamples(), 8192);
+        EXPECT_EQ (processor.mainChain.bypass.load(), 1.0f);
+        EXPECT_EQ (processor.iirChain.bypass.load(), 1.0f);
+    }
+
+    processor.stkContext.removeClient (&client);
+}
+
+TEST (PluginProcessor, PrepareWithoutAPositiveRateChangesNothing)
+{
+    PluginProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+
+    for (const auto rate : { 0.0, -44100.0, std::numeric_limits<double>::quiet_NaN() })
+    {
+        processor.prepareToPlay (rate, 1024);
+        EXPECT_EQ (processor.hostSampleRate, 48000.0);
+        EXPECT_EQ (processor.hostBlockSize, 256);
+        EXPECT_EQ (processor.stkContext.getSampleRate(), 48000.0);
+    }
+}
+
+TEST (PluginProcessor, ModifiedFlagIsRaisedOnlyWhileTheRedDotTimerRuns)
+{
+    PluginProcessor processor;
+
+    setParameter (processor, pMainOutSldr, 3.0f);
+    EXPECT_FALSE (processor.presetModified.load());
+
+    processor.startRedDotTimer();
+    setParameter (processor, pMainOutSldr, 4.0f);
+    EXPECT_TRUE (processor.presetModified.load());
+
+    processor.timerCallback (PluginProcessor::RedDotTimer);
+    EXPECT_FALSE (processor.presetModified.load());
+    EXPECT_EQ ((int) processor.getEXTRAState (Globals::pRedDotState, Globals::pEXTRATree), 1);
+
+    processor.stopRedDotTimer();
+    setParameter (processor, pMainOutSldr, 5.0f);
+    EXPECT_FALSE (processor.presetModified.load());
+}
+
+TEST (PluginProcessor, StageSwitchesReachBothChains)
+{
+    PluginProcessor processor;
+    processor.setParam (pLPFreqSldr, 0);
+    EXPECT_FALSE (processor.mainChain.getParam (pLPFreqSldr));
+    EXPECT_FALSE (processor.iirChain.getParam (pLPFreqSldr));
+
+    processor.setParam (pLPFreqSldr.toUpperCase(), 1); // identifiers compared ignoring case
+    EXPECT_TRUE (processor.mainChain.getParam (pLPFreqSldr));
+    EXPECT_TRUE (processor.iirChain.getParam (pLPFreqSldr));
+
+    EXPECT_TRUE (processor.mainChain.getParam ("not a stage"));
+}
