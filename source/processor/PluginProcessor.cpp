@@ -1,6 +1,9 @@
 #include "PluginProcessor.h"
 
+#include "StateCodec.h"
+
 #include "../platform/SharedDocuments.h"
+#include "../presets/PresetFile.h"
 #include "../presets/PresetManager.h"
 
 #include <cmath>
@@ -225,9 +228,9 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     // A host without a play head (the Standalone app) counts as playing.
     auto playing = true;
 
-    if (auto* playHead = getPlayHead())
+    if (auto* hostPlayHead = getPlayHead())
     {
-        const auto position = playHead->getPosition();
+        const auto position = hostPlayHead->getPosition();
         playing = position.hasValue() && position->getIsPlaying();
     }
 
@@ -487,20 +490,88 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
     const juce::ScopedLock lock (stateLock);
 
     if (auto xml = apvts.copyState().createXml())
-        copyXmlToBinary (*xml, destData);
+        destData = state_codec::encode (*xml);
 }
 
 void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     const juce::ScopedLock lock (stateLock);
 
-    auto xml = getXmlFromBinary (data, sizeInBytes);
+    auto xml = state_codec::decode (data, (size_t) juce::jmax (0, sizeInBytes));
 
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
         return;
 
-    apvts.replaceState (juce::ValueTree::fromXml (*xml));
+    auto newState = juce::ValueTree::fromXml (*xml);
+    restoreMissingOrBadParameterValues (newState);
+    apvts.replaceState (newState);
     undoManager.clearUndoHistory();
+}
+
+void PluginProcessor::restoreMissingOrBadParameterValues (juce::ValueTree& newState) const
+{
+    static const juce::Identifier paramType { "PARAM" }, idProperty { "id" }, valueProperty { "value" };
+
+    for (const auto& identifier : ownParameterIDs)
+    {
+        auto* parameter = apvts.getParameter (identifier);
+        const auto defaultValue = parameter->convertFrom0to1 (parameter->getDefaultValue());
+        auto child = newState.getChildWithProperty (idProperty, identifier);
+
+        if (! child.isValid())
+        {
+            child = juce::ValueTree (paramType);
+            child.setProperty (idProperty, identifier, nullptr);
+            child.setProperty (valueProperty, defaultValue, nullptr);
+            newState.appendChild (child, nullptr);
+        }
+        else if (! std::isfinite ((float) child.getProperty (valueProperty, defaultValue)))
+        {
+            child.setProperty (valueProperty, defaultValue, nullptr);
+        }
+    }
+}
+
+void PluginProcessor::setDefaultPresetParam (juce::var value, juce::String key, juce::String treeName)
+{
+    const auto defaultName = "Default" + Globals::PresetExtention;
+
+    for (const auto& file : PresetManager (presetsFolder).fillTheFileArray ({}))
+    {
+        if (! file.getFileName().equalsIgnoreCase (defaultName))
+            continue;
+
+        // Every Default file (a case-sensitive file system may hold several) is edited on its own content.
+        juce::MemoryBlock bytes;
+
+        if (! preset_file::readBytes (file, bytes))
+            continue;
+
+        auto xml = state_codec::decode (bytes.getData(), bytes.getSize());
+
+        if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (Globals::PluginNameInPresetFile))
+            continue;
+
+        auto matched = false;
+
+        for (auto* child : xml->getChildIterator())
+        {
+            if (child->getTagName().equalsIgnoreCase (treeName) && child->getStringAttribute ("id").equalsIgnoreCase (key))
+            {
+                child->setAttribute ("value", value.toString());
+                matched = true;
+            }
+        }
+
+        if (! matched)
+        {
+            auto* entry = xml->createNewChildElement (treeName);
+            entry->setAttribute ("id", key);
+            entry->setAttribute ("value", value.toString());
+        }
+
+        preset_file::writeIfChanged (file, state_codec::encode (*xml));
+    }
 }
 
 void PluginProcessor::setEXTRAState (juce::var value, juce::String key, juce::String treeName)

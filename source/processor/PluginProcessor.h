@@ -80,6 +80,9 @@ public:
     /** Reads a settings entry; "Invalid Tree!!" when there is none. */
     juce::var getEXTRAState (juce::String key, juce::String treeName);
 
+    /** Writes a settings entry into every Default preset file of the presets folder. */
+    void setDefaultPresetParam (juce::var value, juce::String key, juce::String treeName);
+
     /** Starts or stops the modified-marker timer. Use these rather than the timer calls, so that
         parameter changes on any thread can see whether it runs without a lock. */
     void startRedDotTimer();
@@ -158,6 +161,7 @@ public:
 
 private:
     void feedAnalyser();
+    void restoreMissingOrBadParameterValues (juce::ValueTree& newState) const;
     void processSlice (juce::AudioBuffer<float>& hostBuffer, int startSample, int numSamples);
     void publishMeterLevels() noexcept;
     int getMainInputChannelCount() const;

@@ -122,6 +122,29 @@ namespace
             return { std::move (input), std::move (output) };
         }
 
+        bool isLV2() const { return juce::String (GetParam().formatName) == "LV2"; }
+
+        /** The host's parameter for a row: VST3 lists them in order, LV2 by URI. */
+        juce::AudioProcessorParameter* hostParameterFor (const ParameterSpec& spec)
+        {
+            const auto parameters = plugin->getParameters();
+
+            if (! isLV2())
+            {
+                const auto index = findParameterIndex (*spec.identifier);
+                return juce::isPositiveAndBelow (index, parameters.size()) ? parameters[index] : nullptr;
+            }
+
+            const auto uri = juce::String (K715_LV2_URI) + ":" + *spec.identifier;
+
+            for (auto* parameter : parameters)
+                if (auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*> (parameter))
+                    if (hosted->getParameterID().endsWith (uri))
+                        return parameter;
+
+            return nullptr;
+        }
+
         std::unique_ptr<juce::AudioPluginInstance> plugin;
     };
 } // namespace
@@ -234,6 +257,53 @@ TEST_P (HostedPlugin, ProcessesAudioAtDefaultsWithoutLosingIt)
         EXPECT_TRUE (std::isfinite (outputRms));
         EXPECT_NEAR (juce::Decibels::gainToDecibels (outputRms / inputRms), 0.0f, 3.0f) << "channel " << channel;
     }
+}
+
+TEST_P (HostedPlugin, StateSavedInOneInstanceRestoresEveryValueInAnother)
+{
+    // Legal values away from the defaults, set the way this format's host sees the parameters.
+    juce::Random random (99);
+    std::vector<float> sent;
+
+    for (const auto& spec : parameterTable)
+    {
+        auto* parameter = hostParameterFor (spec);
+        ASSERT_NE (parameter, nullptr) << spec.name;
+
+        // An LV2 host owns the bypass through its own control, which the plug-in follows.
+        float plain = isLV2() && *spec.identifier == pBypassBtn ? spec.defaultValue : 1.0f - spec.defaultValue;
+
+        if (spec.kind == ParameterKind::continuous)
+        {
+            const auto numSteps = (int) std::round ((spec.maximum - spec.minimum) / spec.interval);
+            plain = spec.minimum + spec.interval * (float) (1 + random.nextInt (numSteps));
+        }
+
+        const auto normalised = isLV2() ? (plain - spec.minimum) / (spec.maximum - spec.minimum)
+                                        : juce::NormalisableRange<float> (spec.minimum, spec.maximum, spec.interval, spec.skew).convertTo0to1 (plain);
+        parameter->setValueNotifyingHost (normalised);
+        sent.push_back (normalised);
+    }
+
+    runSine (1); // an LV2 host passes parameter changes to the plug-in while it runs
+
+    juce::MemoryBlock state;
+    plugin->getStateInformation (state);
+    ASSERT_GT (state.getSize(), 0u);
+
+    auto original = std::move (plugin);
+    plugin = loadPlugin (GetParam());
+    ASSERT_NE (plugin, nullptr);
+    plugin->setStateInformation (state.getData(), (int) state.getSize());
+    runSine (1); // ... and hears of the plug-in's values the same way
+
+    for (size_t i = 0; i < parameterTable.size(); ++i)
+        EXPECT_NEAR (hostParameterFor (parameterTable[i])->getValue(), sent[i], 1.0e-4f) << parameterTable[i].name;
+
+    // Every value as the plug-in holds it: the restored instance saves the same bytes.
+    juce::MemoryBlock again;
+    plugin->getStateInformation (again);
+    EXPECT_EQ (again, state);
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, testing::ValuesIn (formatCases),

@@ -1,0 +1,433 @@
+#include "helpers/TestHelpers.h"
+#include "presets/PresetFile.h"
+#include "processor/PluginProcessor.h"
+#include "processor/StateCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+    void setParameter (PluginProcessor& processor, const juce::String& id, float plainValue)
+    {
+        auto* parameter = processor.apvts.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+    }
+
+    float plainValue (PluginProcessor& processor, const juce::String& id)
+    {
+        return processor.apvts.getRawParameterValue (id)->load();
+    }
+
+    juce::MemoryBlock stateOf (PluginProcessor& processor)
+    {
+        juce::MemoryBlock block;
+        processor.getStateInformation (block);
+        return block;
+    }
+
+    juce::String textOf (const juce::MemoryBlock& block)
+    {
+        return juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, (int) block.getSize() - 9);
+    }
+
+    juce::MemoryBlock blockFromText (const juce::String& xmlText)
+    {
+        auto xml = juce::parseXML (xmlText);
+        return state_codec::encode (*xml);
+    }
+
+    juce::uint32 lengthField (const juce::MemoryBlock& block)
+    {
+        return juce::ByteOrder::littleEndianInt (static_cast<const char*> (block.getData()) + 4);
+    }
+
+    void setLengthField (juce::MemoryBlock& block, juce::uint32 length)
+    {
+        block.copyFrom (&length, 4, 4);
+    }
+} // namespace
+
+//==============================================================================
+TEST (PluginState, IsOneLineOfXmlFramedByMagicLengthAndAZeroByte)
+{
+    PluginProcessor processor;
+    const auto block = stateOf (processor);
+    const auto* bytes = static_cast<const char*> (block.getData());
+
+    ASSERT_GT (block.getSize(), 9u);
+    EXPECT_EQ (juce::String (bytes, 4), "VC2!");
+    EXPECT_EQ (lengthField (block), block.getSize() - 9);
+    EXPECT_EQ (bytes[block.getSize() - 1], 0);
+
+    const auto text = textOf (block);
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <K715_Calvara")) << text;
+    EXPECT_FALSE (text.containsAnyOf ("\r\n"));
+}
+
+TEST (PluginState, RoundTripsEveryParameterAndSettingsEntryIntoANewInstance)
+{
+    PluginProcessor source;
+    juce::Random random (7);
+
+    for (const auto& spec : parameterTable)
+        source.apvts.getParameter (*spec.identifier)->setValueNotifyingHost (random.nextFloat());
+
+    source.setEXTRAState (3, Globals::pPresetIndex, Globals::pEXTRATree);
+    source.setEXTRAState ("dark", Globals::pThemeBtn, Globals::pEXTRATree);
+    const auto saved = stateOf (source);
+
+    PluginProcessor restored;
+    restored.setStateInformation (saved.getData(), (int) saved.getSize());
+
+    for (const auto& spec : parameterTable)
+        EXPECT_EQ (plainValue (restored, *spec.identifier), plainValue (source, *spec.identifier)) << spec.name;
+
+    EXPECT_EQ (restored.getEXTRAState (Globals::pThemeBtn, Globals::pEXTRATree).toString(), "dark");
+    EXPECT_EQ (stateOf (restored), saved);
+    EXPECT_FALSE (restored.undoManager.canUndo());
+}
+
+TEST (PluginState, UnacceptableBlocksChangeNothing)
+{
+    PluginProcessor reference;
+    setParameter (reference, pMainOutSldr, 6.0f);
+    const auto valid = stateOf (reference);
+
+    auto wrongMagic = valid;
+    static_cast<char*> (wrongMagic.getData())[0] = 'X';
+    auto zeroLength = valid;
+    setLengthField (zeroLength, 0);
+    auto negativeLength = valid;
+    setLengthField (negativeLength, 0x80000000u);
+    const auto otherProduct = blockFromText ("<OTHER_Plugin><PARAM id=\"ov_k715_mout_sldr\" value=\"6\"/></OTHER_Plugin>");
+    const juce::MemoryBlock eightBytes (valid.getData(), 8);
+    const juce::MemoryBlock brokenXml = [] {
+        juce::MemoryBlock block ("VC2!\x05\0\0\0<K71\0", 13);
+        return block;
+    }();
+
+    const std::pair<const char*, const juce::MemoryBlock*> cases[] {
+        { "8 bytes", &eightBytes }, { "wrong magic", &wrongMagic }, { "length 0", &zeroLength },
+        { "negative length", &negativeLength }, { "another root tag", &otherProduct }, { "broken XML", &brokenXml },
+    };
+
+    for (const auto& [name, block] : cases)
+    {
+        PluginProcessor processor;
+        setParameter (processor, pMainOutSldr, -4.0f);
+        const auto before = stateOf (processor);
+        processor.setStateInformation (block->getData(), (int) block->getSize());
+        EXPECT_EQ (stateOf (processor), before) << name;
+        EXPECT_EQ (plainValue (processor, pMainOutSldr), -4.0f) << name;
+    }
+}
+
+TEST (PluginState, RootTagIsComparedIgnoringCaseAndTheUndoHistoryIsCleared)
+{
+    PluginProcessor processor;
+    setParameter (processor, pBiasSldr, -20.0f); // leaves an undoable change
+
+    const auto block = blockFromText ("<k715_calvara><PARAM id=\"ov_k715_mout_sldr\" value=\"2.5\"/></k715_calvara>");
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+
+    EXPECT_EQ (plainValue (processor, pMainOutSldr), 2.5f);
+    EXPECT_FALSE (processor.undoManager.canUndo());
+}
+
+TEST (PluginState, MissingOrNonFiniteParameterValuesTakeTheirDefaults)
+{
+    PluginProcessor processor;
+    setParameter (processor, pBiasSldr, -20.0f);
+    setParameter (processor, pMainOutSldr, 5.0f);
+    setParameter (processor, pTremorGainSldr, 40.0f);
+    setParameter (processor, pPhaseBtn, 1.0f);
+
+    // Bias is missing; Main Out, Tremor Gain and Polarity hold no finite number; LS FT Gain is given.
+    const auto block = blockFromText ("<K715_Calvara>"
+                                      "<PARAM id=\"ov_k715_mout_sldr\" value=\"nan\"/>"
+                                      "<PARAM id=\"ov_k715_trgain_sldr\" value=\"inf\"/>"
+                                      "<PARAM id=\"ov_k715_pol_btn\" value=\"-inf\"/>"
+                                      "<PARAM id=\"ov_k715_lsgainft_sldr\" value=\"1.5\"/>"
+                                      "</K715_Calvara>");
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+
+    EXPECT_EQ (plainValue (processor, pBiasSldr), -12.0f);
+    EXPECT_EQ (plainValue (processor, pMainOutSldr), 0.0f);
+    EXPECT_EQ (plainValue (processor, pTremorGainSldr), 0.0f);
+    EXPECT_EQ (plainValue (processor, pPhaseBtn), 0.0f);
+    EXPECT_EQ (plainValue (processor, pLSGainFTSldr), 1.5f);
+    EXPECT_EQ (plainValue (processor, paramSoulSlider), 0.4f);
+
+    for (const auto& spec : parameterTable)
+        EXPECT_TRUE (std::isfinite (plainValue (processor, *spec.identifier))) << spec.name;
+}
+
+TEST (PluginState, ALengthFieldLargerThanTheDataReadsOnlyTheBytesPresent)
+{
+    PluginProcessor source;
+    setParameter (source, pMainOutSldr, 7.0f);
+    auto block = stateOf (source);
+    setLengthField (block, (juce::uint32) block.getSize() * 4);
+
+    PluginProcessor processor;
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_EQ (plainValue (processor, pMainOutSldr), 7.0f);
+}
+
+TEST (PluginState, RandomAndTruncatedBlocksNeverCrashAndNeverLeaveBadValues)
+{
+    PluginProcessor source;
+    source.setEXTRAState ("x", Globals::pPresetName, Globals::pEXTRATree);
+    const auto valid = stateOf (source);
+    juce::Random random (1234);
+    PluginProcessor processor;
+
+    for (int round = 0; round < 400; ++round)
+    {
+        juce::MemoryBlock block;
+
+        switch (round % 4)
+        {
+            case 0: // truncated
+                block = juce::MemoryBlock (valid.getData(), (size_t) random.nextInt ((int) valid.getSize()));
+                break;
+            case 1: // bytes flipped
+                block = valid;
+                for (int i = 0; i < 8; ++i)
+                    static_cast<char*> (block.getData())[random.nextInt ((int) block.getSize())] = (char) random.nextInt (256);
+                break;
+            case 2: // random, with a valid header
+            {
+                block.setSize ((size_t) random.nextInt (300) + 9);
+                random.fillBitsRandomly (block.getData(), block.getSize());
+                block.copyFrom ("VC2!", 0, 4);
+                break;
+            }
+            default: // random
+                block.setSize ((size_t) random.nextInt (64));
+                random.fillBitsRandomly (block.getData(), block.getSize());
+                break;
+        }
+
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+    }
+
+    for (const auto& spec : parameterTable)
+        EXPECT_TRUE (std::isfinite (plainValue (processor, *spec.identifier))) << spec.name;
+
+    const auto after = stateOf (processor);
+    EXPECT_NE (state_codec::decode (after.getData(), after.getSize()), nullptr);
+}
+
+TEST (PluginState, SavingWhileSettingsEntriesAreWrittenAlwaysGivesAWholeState)
+{
+    PluginProcessor processor;
+    std::atomic<bool> done { false };
+
+    std::thread saver ([&] {
+        while (! done)
+        {
+            const auto block = stateOf (processor);
+            auto xml = state_codec::decode (block.getData(), block.getSize());
+            ASSERT_NE (xml, nullptr);
+            EXPECT_TRUE (xml->hasTagName ("K715_Calvara"));
+        }
+    });
+
+    for (int i = 0; i < 500; ++i)
+        processor.setEXTRAState (i, "ov_k715_test_" + juce::String (i % 20), Globals::pEXTRATree);
+
+    done = true;
+    saver.join();
+}
+
+//==============================================================================
+TEST (SettingsEntries, AMissingEntryReadsAsInvalidTreeWhichIsZero)
+{
+    PluginProcessor processor;
+    const auto value = processor.getEXTRAState (Globals::pPresetIndex, Globals::pEXTRATree);
+    EXPECT_EQ (value.toString(), "Invalid Tree!!");
+    EXPECT_EQ ((int) value, 0);
+    EXPECT_FALSE ((bool) value);
+
+    processor.setEXTRAState (1, Globals::pThemeBtn, Globals::pEXTRATree);
+    EXPECT_EQ (processor.getEXTRAState (Globals::pPresetIndex, Globals::pEXTRATree).toString(), "Invalid Tree!!");
+}
+
+TEST (SettingsEntries, KeysMatchIgnoringCaseAndEveryMatchIsUpdated)
+{
+    PluginProcessor processor;
+    processor.setEXTRAState (1, Globals::pPresetIndex, Globals::pEXTRATree);
+    processor.setEXTRAState (3, Globals::pPresetIndex.toUpperCase(), Globals::pEXTRATree);
+
+    int numEntries = 0;
+    for (const auto& child : processor.apvts.state)
+        numEntries += child.hasType ("EXTRA") ? 1 : 0;
+
+    EXPECT_EQ (numEntries, 1);
+    EXPECT_EQ ((int) processor.getEXTRAState ("OV_k715_PresetIndex", Globals::pEXTRATree), 3);
+
+    // Two entries with the same key (as a hand-edited preset may hold): both are updated.
+    processor.apvts.state.appendChild (juce::ValueTree ("EXTRA", { { "id", Globals::pPresetIndex }, { "value", 9 } }), nullptr);
+    processor.setEXTRAState (5, Globals::pPresetIndex, Globals::pEXTRATree);
+
+    for (const auto& child : processor.apvts.state)
+        if (child.hasType ("EXTRA"))
+            EXPECT_EQ ((int) child.getProperty ("value"), 5);
+}
+
+TEST (SettingsEntries, TheTreeNameIsExactForReadingButIgnoresCaseForWriting)
+{
+    PluginProcessor processor;
+    const auto block = blockFromText ("<K715_Calvara><extra id=\"ov_k715_theme_btn\" value=\"1\"/></K715_Calvara>");
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+
+    EXPECT_EQ (processor.getEXTRAState (Globals::pThemeBtn, Globals::pEXTRATree).toString(), "Invalid Tree!!");
+
+    processor.setEXTRAState (0, Globals::pThemeBtn, Globals::pEXTRATree);
+    EXPECT_EQ ((int) processor.apvts.state.getChildWithName ("extra").getProperty ("value"), 0);
+    EXPECT_FALSE (processor.apvts.state.getChildWithName ("EXTRA").isValid()); // updated, not added
+}
+
+TEST (SettingsEntries, ValuesComeBackFromAStateAsText)
+{
+    PluginProcessor source;
+    source.setEXTRAState (true, Globals::pShowPlotterBtn, Globals::pEXTRATree);
+    source.setEXTRAState (711.5, Globals::pWindowWidth, Globals::pEXTRATree);
+    const auto block = stateOf (source);
+
+    PluginProcessor processor;
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+    const auto plotter = processor.getEXTRAState (Globals::pShowPlotterBtn, Globals::pEXTRATree);
+    const auto width = processor.getEXTRAState (Globals::pWindowWidth, Globals::pEXTRATree);
+
+    EXPECT_TRUE (plotter.isString());
+    EXPECT_TRUE ((bool) plotter);
+    EXPECT_TRUE (width.isString());
+    EXPECT_EQ ((double) width, 711.5);
+}
+
+//==============================================================================
+class DefaultPresetEntries : public testing::Test
+{
+protected:
+    test_helpers::ScopedSharedDocuments documents;
+    juce::File folder = documents.presetsFolder();
+
+    void SetUp() override { folder.createDirectory(); }
+
+    juce::File writePreset (const juce::String& fileName, const juce::String& xmlText)
+    {
+        auto file = folder.getChildFile (fileName);
+        const auto block = blockFromText (xmlText);
+        file.replaceWithData (block.getData(), block.getSize());
+        return file;
+    }
+
+    static std::unique_ptr<juce::XmlElement> readPreset (const juce::File& file)
+    {
+        juce::MemoryBlock bytes;
+        file.loadFileAsData (bytes);
+        return state_codec::decode (bytes.getData(), bytes.getSize());
+    }
+};
+
+TEST_F (DefaultPresetEntries, AnEntryIsAppendedOnceAsTheLastChild)
+{
+    const auto file = writePreset ("Default.K715Preset", "<K715_Calvara><PARAM id=\"ov_k715_mout_sldr\" value=\"1\"/></K715_Calvara>");
+    PluginProcessor processor;
+    processor.setDefaultPresetParam (1, Globals::pShowPlotterBtn, Globals::pEXTRATree);
+
+    const auto xml = readPreset (file);
+    ASSERT_NE (xml, nullptr);
+    ASSERT_EQ (xml->getNumChildElements(), 2);
+    const auto* last = xml->getChildElement (1);
+    EXPECT_EQ (last->getTagName(), "EXTRA");
+    EXPECT_EQ (last->getAttributeName (0), "id");
+    EXPECT_EQ (last->getStringAttribute ("id"), Globals::pShowPlotterBtn);
+    EXPECT_EQ (last->getStringAttribute ("value"), "1");
+
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    EXPECT_EQ (lengthField (bytes), bytes.getSize() - 9);
+    EXPECT_FALSE (textOf (bytes).containsAnyOf ("\r\n"));
+}
+
+TEST_F (DefaultPresetEntries, AMatchingEntryOnlyChangesItsValue)
+{
+    const auto file = writePreset ("Default.K715Preset",
+                                   "<K715_Calvara><EXTRA id=\"OV_K715_PLOTTER_BTN\" value=\"0\"/><EXTRA id=\"ov_k715_theme_btn\" value=\"7\"/></K715_Calvara>");
+    PluginProcessor processor;
+    processor.setDefaultPresetParam (1, Globals::pShowPlotterBtn, Globals::pEXTRATree);
+
+    const auto xml = readPreset (file);
+    ASSERT_EQ (xml->getNumChildElements(), 2);
+    EXPECT_EQ (xml->getChildElement (0)->getStringAttribute ("value"), "1");
+    EXPECT_EQ (xml->getChildElement (1)->getStringAttribute ("value"), "7");
+}
+
+TEST_F (DefaultPresetEntries, EachDefaultFileIsEditedOnItsOwnContent)
+{
+    const auto lower = writePreset ("default.K715Preset", "<K715_Calvara><PARAM id=\"ov_k715_mout_sldr\" value=\"1\"/></K715_Calvara>");
+    const auto upper = writePreset ("DEFAULT.K715Preset", "<K715_Calvara><PARAM id=\"ov_k715_mout_sldr\" value=\"2\"/></K715_Calvara>");
+    PluginProcessor processor;
+    processor.setDefaultPresetParam ("bright", Globals::pThemeOpt, Globals::pEXTRATree);
+
+    for (const auto& [file, expected] : { std::pair { lower, "1" }, std::pair { upper, "2" } })
+    {
+        const auto xml = readPreset (file);
+        ASSERT_NE (xml, nullptr);
+        EXPECT_EQ (xml->getChildElement (0)->getStringAttribute ("value"), juce::String (expected));
+        EXPECT_EQ (xml->getChildElement (1)->getStringAttribute ("value"), "bright");
+    }
+}
+
+TEST_F (DefaultPresetEntries, FilesThatAreNotOursOrDoNotDecodeAreLeftAlone)
+{
+    const auto other = folder.getChildFile ("Default.K715Preset");
+    const auto block = blockFromText ("<OTHER><EXTRA id=\"ov_k715_plotter_btn\" value=\"0\"/></OTHER>");
+    other.replaceWithData (block.getData(), block.getSize());
+    const auto garbage = folder.getChildFile ("Other.K715Preset");
+    garbage.replaceWithText ("not a preset");
+
+    PluginProcessor processor;
+    processor.setDefaultPresetParam (1, Globals::pShowPlotterBtn, Globals::pEXTRATree);
+
+    juce::MemoryBlock bytes;
+    other.loadFileAsData (bytes);
+    EXPECT_EQ (bytes, block);
+    EXPECT_EQ (garbage.loadFileAsString(), "not a preset");
+
+    // A Default file that does not decode stays as it is, and no file is created.
+    other.replaceWithText ("broken");
+    processor.setDefaultPresetParam (1, Globals::pShowPlotterBtn, Globals::pEXTRATree);
+    EXPECT_EQ (other.loadFileAsString(), "broken");
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 2);
+}
+
+TEST_F (DefaultPresetEntries, AFileIsWrittenOnlyWhenItsBytesChange)
+{
+    const auto file = writePreset ("Default.K715Preset", "<K715_Calvara><EXTRA id=\"ov_k715_plotter_btn\" value=\"1\"/></K715_Calvara>");
+    const auto past = juce::Time::getCurrentTime() - juce::RelativeTime::hours (1);
+    file.setLastModificationTime (past);
+
+    PluginProcessor processor;
+    processor.setDefaultPresetParam (1, Globals::pShowPlotterBtn, Globals::pEXTRATree);
+    EXPECT_EQ (file.getLastModificationTime().toMilliseconds() / 1000, past.toMilliseconds() / 1000);
+
+    processor.setDefaultPresetParam (0, Globals::pShowPlotterBtn, Globals::pEXTRATree);
+    EXPECT_GT (file.getLastModificationTime(), past);
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1); // no temporary left behind
+}
+
+TEST (PresetFileWriting, NeverWritesAnEmptyBlock)
+{
+    test_helpers::ScopedTempFolder temp;
+    const auto file = temp.get().getChildFile ("Default.K715Preset");
+    file.replaceWithText ("keep");
+
+    EXPECT_EQ (preset_file::writeIfChanged (file, {}), preset_file::WriteResult::failed);
+    EXPECT_EQ (file.loadFileAsString(), "keep");
+}
