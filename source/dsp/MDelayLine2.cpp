@@ -1,5 +1,6 @@
 #include "MDelayLine2.h"
 
+#include <climits>
 #include <cmath>
 
 void MDelayLine2::Ramp::headFor (int newTarget) noexcept
@@ -23,18 +24,10 @@ void MDelayLine2::Ramp::headFor (int newTarget) noexcept
 
 int MDelayLine2::Ramp::advance() noexcept
 {
-    if (remaining <= 0)
-    {
-        current = target;
-    }
-    else if (--remaining == 0)
-    {
-        current = target;
-    }
-    else
-    {
+    if (remaining > 0 && --remaining > 0)
         current += step;
-    }
+    else
+        current = target;
 
     return current;
 }
@@ -48,7 +41,11 @@ MDelayLine2::MDelayLine2()
 
 void MDelayLine2::prepare (const juce::dsp::ProcessSpec& spec)
 {
-    const auto numChannels = juce::jmax (1, (int) spec.numChannels);
+    // A delay asked for before this call is applied first, as if the line had been popped.
+    if (delayRequestPending.load (std::memory_order_relaxed))
+        applyRequestedDelay();
+
+    const auto numChannels = (int) spec.numChannels;
 
     if (store.getNumChannels() != numChannels || store.getNumSamples() != totalLength)
         store.setSize (numChannels, totalLength);
@@ -57,12 +54,12 @@ void MDelayLine2::prepare (const juce::dsp::ProcessSpec& spec)
     readPositions.assign ((size_t) numChannels, 0);
     sampleRate = spec.sampleRate;
 
-    const auto rampLength = (int) std::floor (juce::jmax (44100.0, sampleRate) * rampSeconds);
+    const auto rampSteps = juce::jlimit (0.0, (double) INT_MAX, std::floor (juce::jmax (44100.0, sampleRate) * rampSeconds));
 
     for (int i = 0; i < 2; ++i)
     {
         auto& ramp = ramps[i];
-        ramp.length = rampLength;
+        ramp.length = (int) rampSteps;
         ramp.current = ramp.target = currentDelay[i] * unitsPerSample;
         ramp.remaining = 0;
         ramp.step = 0;
@@ -73,7 +70,7 @@ void MDelayLine2::prepare (const juce::dsp::ProcessSpec& spec)
 
 void MDelayLine2::setDelay (double delaySamples) noexcept
 {
-    if (! std::isfinite (delaySamples))
+    if (std::isnan (delaySamples))
         delaySamples = 0.0;
 
     const auto wholeSamples = (int) std::floor (juce::jlimit (0.0, (double) maxDelaySamples, delaySamples));
@@ -92,16 +89,22 @@ void MDelayLine2::applyRequestedDelay() noexcept
         ramp.headFor (target);
 }
 
+//==============================================================================
 void MDelayLine2::pushSample (int channel, double sample) noexcept
 {
-    const auto ch = storeChannel (channel);
-    auto& position = writePositions[(size_t) ch];
-    store.setSample (ch, position, sample);
+    if (! juce::isPositiveAndBelow (channel, store.getNumChannels()))
+        return;
+
+    auto& position = writePositions[(size_t) channel];
+    store.setSample (channel, position, sample);
     position = (position + totalLength - 1) % totalLength;
 }
 
 double MDelayLine2::popSample (int channel) noexcept
 {
+    if (! juce::isPositiveAndBelow (channel, store.getNumChannels()))
+        return 0.0;
+
     if (delayRequestPending.load (std::memory_order_relaxed))
         applyRequestedDelay();
 
@@ -109,9 +112,8 @@ double MDelayLine2::popSample (int channel) noexcept
     const auto units = ramps[r].advance();
     currentDelay[r] = (int) ((float) units / (float) unitsPerSample);
 
-    const auto ch = storeChannel (channel);
-    auto& position = readPositions[(size_t) ch];
-    const auto sample = store.getSample (ch, (currentDelay[r] + position) % totalLength);
+    auto& position = readPositions[(size_t) channel];
+    const auto sample = store.getSample (channel, (currentDelay[r] + position) % totalLength);
     position = (position + totalLength - 1) % totalLength;
     return sample;
 }

@@ -1,0 +1,205 @@
+#include "SmacoreFilter.h"
+
+#include <cmath>
+
+namespace smacore
+{
+    namespace
+    {
+        // State values this small are flushed after every call (the single-precision 1e-8).
+        constexpr double snapThreshold = (double) 1.0e-8f;
+    } // namespace
+
+    //==============================================================================
+    Coefficients::Coefficients()
+    {
+        ensureStorageAllocated (8);
+        add (1.0);
+        add (0.0);
+        add (0.0);
+    }
+
+    template <size_t N>
+    bool Coefficients::assignImpl (const double* rawValues) noexcept
+    {
+        static_assert (N == 4 || N == 6, "first- or second-order sets only");
+
+        for (size_t i = 0; i < N; ++i)
+            if (! std::isfinite (rawValues[i]))
+                return false;
+
+        constexpr auto a0Index = N / 2;
+        const auto a0 = rawValues[a0Index];
+        const auto factor = a0 != 0.0 ? 1.0 / a0 : 0.0;
+
+        double normalised[N - 1];
+
+        for (size_t i = 0, j = 0; i < N; ++i)
+        {
+            if (i == a0Index)
+                continue;
+
+            normalised[j] = rawValues[i] * factor;
+
+            if (! std::isfinite (normalised[j]))
+                return false;
+
+            ++j;
+        }
+
+        clearQuick();
+        ensureStorageAllocated (8);
+
+        for (auto value : normalised)
+            add (value);
+
+        return true;
+    }
+
+    template bool Coefficients::assignImpl<4> (const double*) noexcept;
+    template bool Coefficients::assignImpl<6> (const double*) noexcept;
+
+    //==============================================================================
+    Filter::Filter()
+    {
+        reset();
+    }
+
+    void Filter::resizeState (size_t newOrder)
+    {
+        const auto needed = juce::jmax (stateOrder, newOrder, (size_t) 3) + 1;
+
+        if (needed > stateCapacity)
+        {
+            stateBlock.allocate (needed, true);
+            state = stateBlock.get();
+            stateCapacity = needed;
+        }
+
+        stateOrder = newOrder;
+        std::fill (state, state + stateCapacity, 0.0);
+    }
+
+    void Filter::reset()
+    {
+        resizeState ((size_t) juce::jmax (0, coefficients.getFilterOrder()));
+    }
+
+    double Filter::getStateValue (int index) const noexcept
+    {
+        return juce::isPositiveAndBelow ((size_t) index, stateCapacity) ? state[index] : 0.0;
+    }
+
+    void Filter::snapToZero() noexcept
+    {
+        auto allFinite = true;
+
+        for (size_t i = 0; i < stateOrder; ++i)
+        {
+            if (! std::isfinite (state[i]))
+                allFinite = false;
+            else if (std::abs (state[i]) <= snapThreshold)
+                state[i] = 0.0;
+        }
+
+        if (! allFinite)
+            std::fill (state, state + stateCapacity, 0.0);
+    }
+
+    void Filter::processInternal (const juce::dsp::ProcessContextReplacing<double>& context) noexcept
+    {
+        auto& block = context.getOutputBlock();
+
+        if (block.getNumChannels() == 0 || coefficients.isEmpty())
+            return;
+
+        const auto order = (size_t) juce::jmax (0, coefficients.getFilterOrder());
+
+        if (order != stateOrder)
+        {
+            // The state was sized with room to spare in reset(); processing never allocates, so an
+            // order beyond that room leaves the block unfiltered.
+            if (order + 1 > stateCapacity)
+                return;
+
+            stateOrder = order;
+            std::fill (state, state + stateCapacity, 0.0);
+        }
+
+        auto* samples = block.getChannelPointer (0);
+        const auto numSamples = block.getNumSamples();
+        const auto* c = coefficients.begin();
+        const auto bypassed = isBypassed;
+
+        switch (order)
+        {
+            case 0:
+            {
+                const auto b0 = c[0];
+
+                for (size_t i = 0; i < numSamples; ++i)
+                    samples[i] = bypassed ? samples[i] : b0 * samples[i];
+
+                break;
+            }
+
+            case 1:
+            {
+                const auto b0 = c[0], b1 = c[1], a1 = c[2];
+                auto s0 = state[0];
+
+                for (size_t i = 0; i < numSamples; ++i)
+                {
+                    const auto x = samples[i];
+                    const auto y = b0 * x + s0;
+                    s0 = b1 * x - a1 * y;
+                    samples[i] = bypassed ? x : y;
+                }
+
+                state[0] = s0;
+                break;
+            }
+
+            case 2:
+            {
+                const auto b0 = c[0], b1 = c[1], b2 = c[2], a1 = c[3], a2 = c[4];
+                auto s0 = state[0], s1 = state[1];
+
+                for (size_t i = 0; i < numSamples; ++i)
+                {
+                    const auto x = samples[i];
+                    const auto y = b0 * x + s0;
+                    s0 = b1 * x - a1 * y + s1;
+                    s1 = b2 * x - a2 * y;
+                    samples[i] = bypassed ? x : y;
+                }
+
+                state[0] = s0;
+                state[1] = s1;
+                break;
+            }
+
+            default:
+            {
+                const auto* b = c;
+                const auto* a = c + order; // a[1] ... a[order]
+
+                for (size_t i = 0; i < numSamples; ++i)
+                {
+                    const auto x = samples[i];
+                    const auto y = b[0] * x + state[0];
+
+                    for (size_t j = 0; j + 1 < order; ++j)
+                        state[j] = b[j + 1] * x - a[j + 1] * y + state[j + 1];
+
+                    state[order - 1] = b[order] * x - a[order] * y;
+                    samples[i] = bypassed ? x : y;
+                }
+
+                break;
+            }
+        }
+
+        snapToZero();
+    }
+} // namespace smacore

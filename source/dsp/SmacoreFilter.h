@@ -1,0 +1,79 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <cstddef>
+
+namespace smacore
+{
+    /** Coefficients of an IIR filter of any order, normalised by a0 and stored without it:
+        [b0, b1, a1] for first order, [b0, b1, b2, a1, a2] for second order, and in general
+        [b0 ... bn, a1 ... an]. The order is (count - 1) / 2. */
+    class Coefficients : public juce::Array<double, juce::DummyCriticalSection, 0>
+    {
+    public:
+        /** Starts as the first-order identity, with room for eight values. */
+        Coefficients();
+
+        /** Loads N raw values, a0 being value N / 2: b0, b1, a0, a1 (N = 4) or b0, b1, b2, a0, a1, a2
+            (N = 6). Every value but a0 is stored times 1 / a0, or times 0 when a0 is 0.
+            A set with a non-finite value, raw or normalised, is refused: the previous set stays and
+            false is returned.
+            Note: allocates nothing once the array has its room for eight values. */
+        template <size_t N>
+        bool assignImpl (const double* rawValues) noexcept;
+
+        /** (count - 1) / 2. */
+        int getFilterOrder() const noexcept { return (size() - 1) / 2; }
+    };
+
+    //==============================================================================
+    /** A single-channel IIR filter of any order in transposed direct form II.
+
+        The state is sized when the filter is reset, for at least third order, so a later change of
+        order within that room never allocates; processing never allocates.
+
+        Note: coefficients and state belong to the thread that processes the filter. */
+    class Filter
+    {
+    public:
+        Filter();
+
+        //==============================================================================
+        /** Sizes the state for the coefficients' order (allocating only when it has no room for
+            it) and clears it. Note: call off the processing thread after an order change. */
+        void reset();
+
+        /** Filters the context's first channel in place. */
+        void process (const juce::dsp::ProcessContextReplacing<double>& context) noexcept { processInternal (context); }
+        void processInternal (const juce::dsp::ProcessContextReplacing<double>& context) noexcept;
+
+        /** Sets state values of magnitude at most 1e-8 to 0, and clears the whole state when any of
+            it is not finite. */
+        void snapToZero() noexcept;
+
+        //==============================================================================
+        /** While bypassed the output is the input; the state still runs. */
+        void setBypassed (bool shouldBeBypassed) noexcept { isBypassed = shouldBeBypassed; }
+
+        /** The state value at index, for inspection; 0 outside the state. */
+        double getStateValue (int index) const noexcept;
+
+        /** The order the state is sized for. */
+        size_t getStateOrder() const noexcept { return stateOrder; }
+
+        //==============================================================================
+        Coefficients coefficients;
+
+    private:
+        void resizeState (size_t newOrder);
+
+        juce::HeapBlock<double> stateBlock;
+        double* state = nullptr;
+        size_t stateCapacity = 0; // doubles
+        size_t stateOrder = 0;
+        bool isBypassed = false;
+
+        JUCE_LEAK_DETECTOR (Filter)
+    };
+} // namespace smacore
