@@ -1,20 +1,93 @@
 #include "PresetManager.h"
 
+#include "PresetFile.h"
+
 #include "../processor/Globals.h"
+#include "../processor/StateCodec.h"
 
 namespace
 {
+    constexpr int folderLockTimeoutMs = 3000;
+
+    juce::CriticalSection& processFolderMutex()
+    {
+        static juce::CriticalSection mutex;
+        return mutex;
+    }
+
+    juce::InterProcessLock& interProcessFolderLock()
+    {
+        // Per user: the lock file lives in a shared temporary folder.
+        static juce::InterProcessLock lock ("k715calvara-presets-"
+                                            + juce::String::toHexString (juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+                                                                             .getFullPathName()
+                                                                             .hashCode64()));
+        return lock;
+    }
+
     bool isDefaultPreset (const juce::File& file)
     {
         return file.getFileName().equalsIgnoreCase ("Default" + Globals::PresetExtention);
     }
+
+    juce::Array<juce::File> listPresetFiles (const juce::File& folder)
+    {
+        if (! folder.isDirectory())
+            return {};
+
+        return folder.findChildFiles (juce::File::findFiles, false, "*" + Globals::PresetExtention,
+                                      juce::File::FollowSymlinks::yes);
+    }
+
+    /** Applies edit to the preset's XML and writes it back when that changed its bytes. Files that
+        cannot be read, do not decode or belong to another product are left as they are. */
+    template <typename Edit>
+    void rewritePreset (const juce::File& file, Edit&& edit)
+    {
+        juce::MemoryBlock bytes;
+
+        if (! preset_file::readBytes (file, bytes))
+            return;
+
+        auto xml = state_codec::decode (bytes.getData(), bytes.getSize());
+
+        if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (Globals::PluginNameInPresetFile))
+            return;
+
+        edit (*xml);
+        preset_file::writeIfChanged (file, state_codec::encode (*xml));
+    }
+
+    bool isEntry (const juce::XmlElement& element, const juce::String& key)
+    {
+        return element.getTagName().equalsIgnoreCase (Globals::pEXTRATree)
+            && element.getStringAttribute ("id").equalsIgnoreCase (key);
+    }
 } // namespace
 
+//==============================================================================
+ScopedPresetFolderLock::ScopedPresetFolderLock()
+{
+    processFolderMutex().enter();
+    interProcessFolderLock().enter (folderLockTimeoutMs); // after a time-out the pass goes on unlocked
+}
+
+ScopedPresetFolderLock::~ScopedPresetFolderLock()
+{
+    interProcessFolderLock().exit();
+    processFolderMutex().exit();
+}
+
+//==============================================================================
 juce::Array<juce::File> PresetManager::fillTheFileArray (juce::Array<juce::File> files) const
 {
-    if (folder.isDirectory())
-        files.addArray (folder.findChildFiles (juce::File::findFiles, false, "*" + Globals::PresetExtention,
-                                               juce::File::FollowSymlinks::yes));
+    const ScopedPresetFolderLock lock;
+
+    for (const auto& file : listPresetFiles (folder))
+        if (file.getFileName().startsWithChar ('.'))
+            file.deleteFile();
+
+    files.addArray (listPresetFiles (folder));
     return files;
 }
 
@@ -36,6 +109,7 @@ juce::Array<juce::File> PresetManager::sortThePresetsAlphabetically (juce::Array
 {
     const auto n = files.size();
 
+    // n - 2 exchange passes over positions 1 .. n - 1; equal names swap at every comparison.
     for (int pass = 0; pass < n - 2; ++pass)
         for (int j = 2; j < n; ++j)
             if (files.getReference (j - 1).getFileNameWithoutExtension()
@@ -45,22 +119,67 @@ juce::Array<juce::File> PresetManager::sortThePresetsAlphabetically (juce::Array
     return files;
 }
 
-// The two rewriting steps keep the files as they are until the preset file writer lands.
 juce::Array<juce::File> PresetManager::parseAndChangeTheIndexNumOFPresets (juce::Array<juce::File> files) const
 {
+    const ScopedPresetFolderLock lock;
+
+    for (int i = 0; i < files.size(); ++i)
+    {
+        rewritePreset (files.getReference (i), [i] (juce::XmlElement& xml) {
+            for (auto* child : xml.getChildIterator())
+                if (isEntry (*child, Globals::pPresetIndex))
+                    child->setAttribute ("value", (double) (float) i);
+        });
+    }
+
     return files;
 }
 
 juce::Array<juce::File> PresetManager::setPresetNames (juce::Array<juce::File> files) const
 {
+    const ScopedPresetFolderLock lock;
+
+    for (const auto& file : files)
+    {
+        const auto name = presetNameOf (file);
+
+        rewritePreset (file, [&name] (juce::XmlElement& xml) {
+            auto matched = false;
+
+            for (auto* child : xml.getChildIterator())
+            {
+                if (isEntry (*child, Globals::pPresetName))
+                {
+                    child->setAttribute ("value", name);
+                    matched = true;
+                }
+            }
+
+            if (! matched)
+            {
+                auto* entry = xml.createNewChildElement (Globals::pEXTRATree);
+                entry->setAttribute ("id", Globals::pPresetName);
+                entry->setAttribute ("value", name);
+            }
+        });
+    }
+
     return files;
+}
+
+juce::Array<juce::File> PresetManager::listSorted() const
+{
+    const ScopedPresetFolderLock lock;
+    return sortThePresetsAlphabetically (pushTheDefaultToTop (fillTheFileArray ({})));
 }
 
 juce::Array<juce::File> PresetManager::runFullPass() const
 {
-    auto files = fillTheFileArray ({});
-    files = pushTheDefaultToTop (std::move (files));
-    files = sortThePresetsAlphabetically (std::move (files));
-    files = parseAndChangeTheIndexNumOFPresets (std::move (files));
-    return setPresetNames (std::move (files));
+    const ScopedPresetFolderLock lock;
+    return setPresetNames (parseAndChangeTheIndexNumOFPresets (listSorted()));
+}
+
+juce::String PresetManager::presetNameOf (const juce::File& file)
+{
+    return file.getFileName().dropLastCharacters (Globals::NumOfCharsToDrop);
 }

@@ -4,21 +4,45 @@
 
 /** The preset folder pass: lists the preset files of one folder, puts the Default preset first,
     sorts the rest by name and writes each file's position and name into it. Each step takes the
-    previous step's list and returns the new one; the folder's files are the only state. */
+    previous step's list and returns the new one; the folder's files are the only state.
+
+    Every step holds the presets-folder lock, so two instances (or two processes) never interleave
+    a pass with another pass or a preset write. */
 class PresetManager
 {
 public:
     explicit PresetManager (juce::File folderToUse) : folder (std::move (folderToUse)) {}
 
+    /** files followed by the folder's preset files in listing order; hidden ones are deleted first. */
     juce::Array<juce::File> fillTheFileArray (juce::Array<juce::File> files) const;
+    /** The first Default preset exchanged into position 0. */
     juce::Array<juce::File> pushTheDefaultToTop (juce::Array<juce::File> files) const;
+    /** Positions 1 to n - 1 sorted by name ignoring case; position 0 never moves. */
     juce::Array<juce::File> sortThePresetsAlphabetically (juce::Array<juce::File> files) const;
+    /** Writes each file's position into its preset-index entries ("0.0", "1.0", ...). */
     juce::Array<juce::File> parseAndChangeTheIndexNumOFPresets (juce::Array<juce::File> files) const;
+    /** Writes each file's preset name into its preset-name entries, appending one when it has none. */
     juce::Array<juce::File> setPresetNames (juce::Array<juce::File> files) const;
 
+    /** Listing, Default first and sorting (the preset bar's save and selection). */
+    juce::Array<juce::File> listSorted() const;
     /** All five steps, from an empty list. */
     juce::Array<juce::File> runFullPass() const;
 
+    /** The file name without the preset extension (by characters; a shorter name gives ""). */
+    static juce::String presetNameOf (const juce::File& file);
+
 private:
     juce::File folder;
+};
+
+/** Holds the presets-folder lock for its lifetime: a process-wide mutex (instances in one process)
+    and an inter-process lock (other processes). Nested use on one thread is allowed. */
+class ScopedPresetFolderLock
+{
+public:
+    ScopedPresetFolderLock();
+    ~ScopedPresetFolderLock();
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedPresetFolderLock)
 };

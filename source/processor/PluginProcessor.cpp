@@ -49,8 +49,7 @@ PluginProcessor::PluginProcessor()
     juce::MemoryBlock loaded;
 
     if (juce::isPositiveAndBelow (index, presetFiles.size()))
-        if (! presetFiles.getReference (index).loadFileAsData (loaded))
-            loaded.reset();
+        preset_file::readBytes (presetFiles.getReference (index), loaded);
 
     if (! loaded.isEmpty())
     {
@@ -534,6 +533,7 @@ void PluginProcessor::restoreMissingOrBadParameterValues (juce::ValueTree& newSt
 
 void PluginProcessor::setDefaultPresetParam (juce::var value, juce::String key, juce::String treeName)
 {
+    const ScopedPresetFolderLock lock;
     const auto defaultName = "Default" + Globals::PresetExtention;
 
     for (const auto& file : PresetManager (presetsFolder).fillTheFileArray ({}))

@@ -318,6 +318,9 @@ protected:
 
     void SetUp() override { folder.createDirectory(); }
 
+    // Built before any preset is written: its construction runs the folder pass, which names presets.
+    PluginProcessor processor;
+
     juce::File writePreset (const juce::String& fileName, const juce::String& xmlText)
     {
         auto file = folder.getChildFile (fileName);
@@ -337,7 +340,6 @@ protected:
 TEST_F (DefaultPresetEntries, AnEntryIsAppendedOnceAsTheLastChild)
 {
     const auto file = writePreset ("Default.K715Preset", "<K715_Calvara><PARAM id=\"ov_k715_mout_sldr\" value=\"1\"/></K715_Calvara>");
-    PluginProcessor processor;
     processor.setDefaultPresetParam (1, Globals::pShowPlotterBtn, Globals::pEXTRATree);
 
     const auto xml = readPreset (file);
@@ -359,7 +361,6 @@ TEST_F (DefaultPresetEntries, AMatchingEntryOnlyChangesItsValue)
 {
     const auto file = writePreset ("Default.K715Preset",
                                    "<K715_Calvara><EXTRA id=\"OV_K715_PLOTTER_BTN\" value=\"0\"/><EXTRA id=\"ov_k715_theme_btn\" value=\"7\"/></K715_Calvara>");
-    PluginProcessor processor;
     processor.setDefaultPresetParam (1, Globals::pShowPlotterBtn, Globals::pEXTRATree);
 
     const auto xml = readPreset (file);
@@ -372,7 +373,6 @@ TEST_F (DefaultPresetEntries, EachDefaultFileIsEditedOnItsOwnContent)
 {
     const auto lower = writePreset ("default.K715Preset", "<K715_Calvara><PARAM id=\"ov_k715_mout_sldr\" value=\"1\"/></K715_Calvara>");
     const auto upper = writePreset ("DEFAULT.K715Preset", "<K715_Calvara><PARAM id=\"ov_k715_mout_sldr\" value=\"2\"/></K715_Calvara>");
-    PluginProcessor processor;
     processor.setDefaultPresetParam ("bright", Globals::pThemeOpt, Globals::pEXTRATree);
 
     for (const auto& [file, expected] : { std::pair { lower, "1" }, std::pair { upper, "2" } })
@@ -392,7 +392,6 @@ TEST_F (DefaultPresetEntries, FilesThatAreNotOursOrDoNotDecodeAreLeftAlone)
     const auto garbage = folder.getChildFile ("Other.K715Preset");
     garbage.replaceWithText ("not a preset");
 
-    PluginProcessor processor;
     processor.setDefaultPresetParam (1, Globals::pShowPlotterBtn, Globals::pEXTRATree);
 
     juce::MemoryBlock bytes;
@@ -413,7 +412,6 @@ TEST_F (DefaultPresetEntries, AFileIsWrittenOnlyWhenItsBytesChange)
     const auto past = juce::Time::getCurrentTime() - juce::RelativeTime::hours (1);
     file.setLastModificationTime (past);
 
-    PluginProcessor processor;
     processor.setDefaultPresetParam (1, Globals::pShowPlotterBtn, Globals::pEXTRATree);
     EXPECT_EQ (file.getLastModificationTime().toMilliseconds() / 1000, past.toMilliseconds() / 1000);
 

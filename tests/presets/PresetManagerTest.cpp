@@ -1,0 +1,309 @@
+#include "helpers/TestHelpers.h"
+#include "presets/PresetFile.h"
+#include "presets/PresetManager.h"
+#include "processor/PluginProcessor.h"
+#include "processor/StateCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+    juce::MemoryBlock encodeText (const juce::String& xmlText)
+    {
+        return state_codec::encode (*juce::parseXML (xmlText));
+    }
+
+    juce::MemoryBlock bytesOf (const juce::File& file)
+    {
+        juce::MemoryBlock bytes;
+        file.loadFileAsData (bytes);
+        return bytes;
+    }
+
+    std::unique_ptr<juce::XmlElement> xmlOf (const juce::File& file)
+    {
+        const auto bytes = bytesOf (file);
+        return state_codec::decode (bytes.getData(), bytes.getSize());
+    }
+
+    juce::StringArray entryValues (const juce::XmlElement& xml, const juce::String& key)
+    {
+        juce::StringArray values;
+
+        for (auto* child : xml.getChildIterator())
+            if (child->hasTagName ("EXTRA") && child->getStringAttribute ("id") == key)
+                values.add (child->getStringAttribute ("value"));
+
+        return values;
+    }
+
+    juce::StringArray namesOf (const juce::Array<juce::File>& files)
+    {
+        juce::StringArray names;
+        for (const auto& file : files)
+            names.add (file.getFileName());
+        return names;
+    }
+
+    const juce::String ourPreset = "<K715_Calvara><PARAM id=\"ov_k715_mout_sldr\" value=\"1.5\"/>"
+                                   "<EXTRA id=\"ov_k715_presetindex\" value=\"9\"/></K715_Calvara>";
+
+    /** A presets folder under a temporary shared documents folder. */
+    class PresetFolder : public testing::Test
+    {
+    protected:
+        test_helpers::ScopedSharedDocuments documents;
+        juce::File folder = documents.presetsFolder();
+        PresetManager manager { folder };
+
+        void SetUp() override { folder.createDirectory(); }
+
+        juce::File write (const juce::String& fileName, const juce::String& xmlText = ourPreset)
+        {
+            const auto file = folder.getChildFile (fileName);
+            const auto bytes = encodeText (xmlText);
+            file.replaceWithData (bytes.getData(), bytes.getSize());
+            return file;
+        }
+    };
+} // namespace
+
+TEST_F (PresetFolder, AFullPassPutsDefaultFirstSortsTheRestAndNumbersAndNamesEveryFile)
+{
+    write ("b.K715Preset");
+    write ("Default.K715Preset");
+    write ("A.K715Preset");
+
+    const auto files = manager.runFullPass();
+    EXPECT_EQ (namesOf (files), juce::StringArray ({ "Default.K715Preset", "A.K715Preset", "b.K715Preset" }));
+
+    const char* expectedNames[] { "Default", "A", "b" };
+    const char* expectedIndexes[] { "0.0", "1.0", "2.0" };
+
+    for (int i = 0; i < files.size(); ++i)
+    {
+        const auto xml = xmlOf (files[i]);
+        ASSERT_NE (xml, nullptr);
+        EXPECT_EQ (entryValues (*xml, Globals::pPresetIndex), juce::StringArray (expectedIndexes[i]));
+        EXPECT_EQ (entryValues (*xml, Globals::pPresetName), juce::StringArray (expectedNames[i]));
+        EXPECT_EQ (xml->getChildElement (xml->getNumChildElements() - 1)->getStringAttribute ("id"), Globals::pPresetName);
+    }
+}
+
+TEST_F (PresetFolder, ADefaultInCapitalsCountsAndTheOrderIgnoresCase)
+{
+    for (const auto* name : { "zeta", "Alpha", "beta", "DEFAULT", "Gamma", "alpha2" })
+        write (juce::String (name) + ".K715Preset");
+
+    EXPECT_EQ (namesOf (manager.listSorted()),
+               juce::StringArray ({ "DEFAULT.K715Preset", "Alpha.K715Preset", "alpha2.K715Preset", "beta.K715Preset",
+                                    "Gamma.K715Preset", "zeta.K715Preset" }));
+}
+
+TEST_F (PresetFolder, WithoutADefaultTheFirstListedFileStaysOnTop)
+{
+    for (const auto* name : { "c", "a", "b", "d" })
+        write (juce::String (name) + ".K715Preset");
+
+    const auto listed = manager.fillTheFileArray ({});
+    const auto sorted = manager.sortThePresetsAlphabetically (manager.pushTheDefaultToTop (listed));
+
+    ASSERT_EQ (sorted.size(), 4);
+    EXPECT_EQ (sorted[0], listed[0]);
+
+    juce::StringArray rest;
+    for (int i = 1; i < sorted.size(); ++i)
+        rest.add (sorted[i].getFileNameWithoutExtension());
+
+    auto expected = rest;
+    expected.sortNatural();
+    EXPECT_EQ (rest, expected);
+}
+
+TEST (PresetSort, PositionZeroNeverMovesAndEqualNamesSwapOnEachComparison)
+{
+    const juce::File root ("/k715");
+    const auto file = [&root] (const char* name) { return root.getChildFile (juce::String (name) + ".K715Preset"); };
+    PresetManager manager (root);
+
+    const juce::Array<juce::File> two { file ("z"), file ("a") };
+    EXPECT_EQ (manager.sortThePresetsAlphabetically (two), two);
+
+    const juce::Array<juce::File> sameName { file ("z"), file ("abc"), file ("ABC") };
+    EXPECT_EQ (manager.sortThePresetsAlphabetically (sameName), juce::Array<juce::File> ({ file ("z"), file ("ABC"), file ("abc") }));
+
+    const juce::Array<juce::File> mixed { file ("m"), file ("b"), file ("C"), file ("a") };
+    EXPECT_EQ (manager.sortThePresetsAlphabetically (mixed), juce::Array<juce::File> ({ file ("m"), file ("a"), file ("b"), file ("C") }));
+}
+
+TEST_F (PresetFolder, HiddenPresetFilesAreDeletedAndNotListed)
+{
+    const auto hidden = write (".old.K715Preset");
+    write ("Kept.K715Preset");
+    const auto other = folder.getChildFile (".notes.txt");
+    other.replaceWithText ("mine");
+
+    EXPECT_EQ (namesOf (manager.fillTheFileArray ({})), juce::StringArray ("Kept.K715Preset"));
+    EXPECT_FALSE (hidden.exists());
+    EXPECT_TRUE (other.exists()); // only preset files are touched
+}
+
+TEST_F (PresetFolder, AfterAPassEachFileIsOneLineOfFramedXmlAndASecondPassWritesNothing)
+{
+    const auto file = write ("Default.K715Preset");
+    manager.runFullPass();
+
+    const auto bytes = bytesOf (file);
+    const auto* raw = static_cast<const char*> (bytes.getData());
+    EXPECT_EQ (juce::String (raw, 4), "VC2!");
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (raw + 4), bytes.getSize() - 9);
+    EXPECT_EQ (raw[bytes.getSize() - 1], 0);
+    const auto text = juce::String::fromUTF8 (raw + 8, (int) bytes.getSize() - 9);
+    EXPECT_EQ (text, "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <K715_Calvara><PARAM id=\"ov_k715_mout_sldr\" value=\"1.5\"/>"
+                     "<EXTRA id=\"ov_k715_presetindex\" value=\"0.0\"/><EXTRA id=\"ov_k715_presetname\" value=\"Default\"/></K715_Calvara>");
+
+    const auto past = juce::Time::getCurrentTime() - juce::RelativeTime::hours (2);
+    file.setLastModificationTime (past);
+    manager.runFullPass();
+    EXPECT_EQ (bytesOf (file), bytes);
+    EXPECT_EQ (file.getLastModificationTime().toMilliseconds() / 1000, past.toMilliseconds() / 1000);
+}
+
+TEST_F (PresetFolder, EveryIndexEntryIsSetAndAMissingOneIsNotAdded)
+{
+    const auto twoEntries = write ("A.K715Preset", "<K715_Calvara><EXTRA id=\"OV_K715_PRESETINDEX\" value=\"5\"/>"
+                                                   "<extra id=\"ov_k715_presetindex\" value=\"6\"/></K715_Calvara>");
+    const auto none = write ("B.K715Preset", "<K715_Calvara><PARAM id=\"ov_k715_mout_sldr\" value=\"0\"/></K715_Calvara>");
+
+    manager.parseAndChangeTheIndexNumOFPresets ({ none, twoEntries });
+
+    const auto xml = xmlOf (twoEntries);
+    EXPECT_EQ (xml->getChildElement (0)->getStringAttribute ("value"), "1.0");
+    EXPECT_EQ (xml->getChildElement (1)->getStringAttribute ("value"), "1.0");
+    EXPECT_EQ (xmlOf (none)->getNumChildElements(), 1);
+}
+
+TEST_F (PresetFolder, FilesThatAreNotOurPresetsAreListedButNeverChanged)
+{
+    const auto empty = folder.getChildFile ("Empty.K715Preset");
+    empty.create();
+    const auto garbage = folder.getChildFile ("Garbage.K715Preset");
+    garbage.replaceWithText ("VC2! not really");
+    const auto foreign = folder.getChildFile ("Foreign.K715Preset");
+    const juce::String foreignXml = "<?xml version=\"1.0\"?>\n<OtherPlugin>\n  <EXTRA id=\"ov_k715_presetindex\" value=\"3\"/>\n</OtherPlugin>\n";
+    const auto foreignBytes = [&] {
+        juce::MemoryBlock block;
+        juce::MemoryOutputStream out (block, false);
+        out.write ("VC2!", 4);
+        out.writeInt (foreignXml.getNumBytesAsUTF8());
+        out.write (foreignXml.toRawUTF8(), foreignXml.getNumBytesAsUTF8());
+        out.writeByte (0);
+        out.flush();
+        return block;
+    }();
+    foreign.replaceWithData (foreignBytes.getData(), foreignBytes.getSize());
+    const auto huge = folder.getChildFile ("Huge.K715Preset");
+    {
+        juce::MemoryBlock big ((size_t) preset_file::maxPresetFileBytes + 10, true);
+        big.copyFrom (encodeText (ourPreset).getData(), 0, encodeText (ourPreset).getSize());
+        huge.replaceWithData (big.getData(), big.getSize());
+    }
+    const auto hugeTime = juce::Time::getCurrentTime() - juce::RelativeTime::hours (1);
+    huge.setLastModificationTime (hugeTime);
+
+    const auto files = manager.runFullPass();
+
+    EXPECT_EQ (files.size(), 4);
+    EXPECT_TRUE (empty.existsAsFile());
+    EXPECT_EQ (empty.getSize(), 0);
+    EXPECT_EQ (garbage.loadFileAsString(), "VC2! not really");
+    EXPECT_EQ (bytesOf (foreign), foreignBytes);
+    EXPECT_EQ (huge.getLastModificationTime().toMilliseconds() / 1000, hugeTime.toMilliseconds() / 1000);
+}
+
+TEST (PresetFolderPass, AMissingFolderGivesAnEmptyListAndCreatesNothing)
+{
+    test_helpers::ScopedTempFolder temp;
+    const auto folder = temp.get().getChildFile ("no/such/Presets");
+    EXPECT_TRUE (PresetManager (folder).runFullPass().isEmpty());
+    EXPECT_FALSE (folder.exists());
+    EXPECT_FALSE (folder.getParentDirectory().exists());
+}
+
+TEST (PresetFolderPass, PresetNamesDropTheExtensionByCharacters)
+{
+    const juce::String name (juce::CharPointer_UTF8 ("\xc3\x89mile \xe2\x98\x83"));
+    EXPECT_EQ (PresetManager::presetNameOf (juce::File ("/p/" + name + ".K715Preset")), name);
+    EXPECT_EQ (PresetManager::presetNameOf (juce::File ("/p/.K715Preset")), "");
+    EXPECT_EQ (PresetManager::presetNameOf (juce::File ("/p/short")), "");
+}
+
+TEST_F (PresetFolder, PassesAndWritesFromSeveralThreadsLoseNothing)
+{
+    for (int i = 0; i < 8; ++i)
+        write ("Preset " + juce::String (i) + ".K715Preset");
+
+    std::vector<std::thread> threads;
+
+    for (int t = 0; t < 3; ++t)
+        threads.emplace_back ([this] {
+            for (int round = 0; round < 10; ++round)
+                EXPECT_EQ (manager.runFullPass().size(), 8);
+        });
+
+    threads.emplace_back ([this] {
+        PluginProcessor processor;
+        for (int round = 0; round < 30; ++round)
+            processor.setDefaultPresetParam (round, Globals::pThemeOpt, Globals::pEXTRATree);
+    });
+
+    for (auto& thread : threads)
+        thread.join();
+
+    const auto files = manager.runFullPass();
+    ASSERT_EQ (files.size(), 8);
+
+    for (int i = 0; i < files.size(); ++i)
+    {
+        const auto xml = xmlOf (files[i]);
+        ASSERT_NE (xml, nullptr) << files[i].getFileName();
+        EXPECT_EQ (entryValues (*xml, Globals::pPresetName), juce::StringArray (PresetManager::presetNameOf (files[i])));
+    }
+
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 8); // no temporary file left
+}
+
+TEST_F (PresetFolder, AProcessorBuiltOverTheFolderAppliesTheDefaultPresetAndFillsBothSlots)
+{
+    write ("Zed.K715Preset", "<K715_Calvara><PARAM id=\"ov_k715_mout_sldr\" value=\"-7\"/></K715_Calvara>");
+    write ("default.K715Preset", "<K715_Calvara><PARAM id=\"ov_k715_mout_sldr\" value=\"3.5\"/>"
+                                 "<PARAM id=\"ov_k715_trim_sldr\" value=\"-20\"/></K715_Calvara>");
+
+    PluginProcessor processor;
+
+    EXPECT_EQ (processor.presetFiles.size(), 2);
+    EXPECT_EQ (processor.apvts.getRawParameterValue (pMainOutSldr)->load(), 3.5f);
+    EXPECT_EQ (processor.apvts.getRawParameterValue (pBiasSldr)->load(), -20.0f);
+    EXPECT_EQ ((int) processor.getEXTRAState (Globals::pPresetIndex, Globals::pEXTRATree), 0);
+    EXPECT_EQ (processor.getEXTRAState (Globals::pPresetName, Globals::pEXTRATree).toString(), "default");
+
+    juce::MemoryBlock now;
+    processor.getStateInformation (now);
+    EXPECT_EQ (processor.abStateA, now);
+    EXPECT_EQ (processor.abStateB, now);
+    EXPECT_EQ (processor.abSlot, 0);
+}
+
+TEST_F (PresetFolder, AnEmptyFirstPresetLeavesTheDefaultsAndEmptySlots)
+{
+    folder.getChildFile ("Default.K715Preset").create();
+    write ("Other.K715Preset", "<K715_Calvara><PARAM id=\"ov_k715_mout_sldr\" value=\"-7\"/></K715_Calvara>");
+
+    PluginProcessor processor;
+
+    EXPECT_EQ (processor.apvts.getRawParameterValue (pMainOutSldr)->load(), 0.0f);
+    EXPECT_TRUE (processor.abStateA.isEmpty());
+    EXPECT_TRUE (processor.abStateB.isEmpty());
+}
