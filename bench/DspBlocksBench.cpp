@@ -1,0 +1,235 @@
+// Cost of the chain's building blocks, per stereo sample ("time_per_stereo_sample", in seconds
+// with an SI prefix: 2.5n is 2.5 ns). Run: K715Bench [--benchmark_filter=MSIIR]
+// Each block starts from a fresh copy of the same noise, so the copy is part of every figure.
+
+#include "dsp/K382.h"
+#include "dsp/MDelayLine2.h"
+#include "dsp/MSIIR.h"
+#include "dsp/Stk.h"
+
+#include <benchmark/benchmark.h>
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace
+{
+    constexpr double sampleRate = 48000.0;
+
+    juce::AudioBuffer<double> makeNoise (int numSamples)
+    {
+        juce::AudioBuffer<double> noise (2, numSamples);
+        juce::Random random (715);
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < numSamples; ++i)
+                noise.setSample (channel, i, 0.5 * (2.0 * random.nextDouble() - 1.0));
+
+        return noise;
+    }
+
+    void refill (juce::AudioBuffer<double>& buffer, const juce::AudioBuffer<double>& source)
+    {
+        for (int channel = 0; channel < 2; ++channel)
+            buffer.copyFrom (channel, 0, source, channel, 0, source.getNumSamples());
+    }
+
+    void reportPerStereoSample (benchmark::State& state, int blockSize)
+    {
+        state.SetItemsProcessed ((int64_t) state.iterations() * blockSize);
+        state.counters["time_per_stereo_sample"] =
+            benchmark::Counter ((double) state.iterations() * blockSize, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    }
+
+    /** Frequency, Q and gain that suit the type. */
+    void configure (MSIIR& section, MSIIR::FilterType type, float frequencyHz)
+    {
+        section.setFilterFreq (frequencyHz, 1.1f * frequencyHz);
+        section.setQValue (type == MSIIR::MatchedPeak ? 2.0f : 0.707f, -1.0f);
+        section.setQGain (2.0f, -1.0f);
+    }
+
+    //==============================================================================
+    void msiirSteady (benchmark::State& state)
+    {
+        const auto type = (MSIIR::FilterType) state.range (0);
+        const auto blockSize = (int) state.range (1);
+        const auto noise = makeNoise (blockSize);
+        juce::AudioBuffer<double> buffer (2, blockSize);
+
+        MSIIR section (type);
+        section.prepare ({ sampleRate, (juce::uint32) blockSize, 2 }, 1);
+        configure (section, type, 1000.0f);
+
+        for (int i = 0; i < 50; ++i)
+            section.process (buffer); // let the ramps land
+
+        juce::ScopedNoDenormals noDenormals;
+
+        for (auto _ : state)
+        {
+            refill (buffer, noise);
+            section.process (buffer);
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        }
+
+        reportPerStereoSample (state, blockSize);
+    }
+
+    /** A new frequency target every block and a frequency offset: the coefficients are
+        recomputed two or three times per block. */
+    void msiirRamping (benchmark::State& state)
+    {
+        const auto type = (MSIIR::FilterType) state.range (0);
+        const auto blockSize = (int) state.range (1);
+        const auto noise = makeNoise (blockSize);
+        juce::AudioBuffer<double> buffer (2, blockSize);
+
+        MSIIR section (type);
+        section.prepare ({ sampleRate, (juce::uint32) blockSize, 2 }, 1);
+        configure (section, type, 1000.0f);
+        section.setFilterFreqRand (0.01f, 0.02f);
+
+        juce::ScopedNoDenormals noDenormals;
+        auto flip = false;
+
+        for (auto _ : state)
+        {
+            flip = ! flip;
+            section.setFilterFreq (flip ? 1000.0f : 1200.0f, -1.0f);
+            refill (buffer, noise);
+            section.process (buffer);
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        }
+
+        reportPerStereoSample (state, blockSize);
+    }
+
+    void registerMsiir (const char* name, void (*function) (benchmark::State&), std::initializer_list<int64_t> blockSizes)
+    {
+        const char* typeNames[] { "FirstOrderLowPass", "LowPass", "FirstOrderHighPass", "HighPass", "Peak",
+                                  "BandPass", "MatchedPeak", "LowShelf", "HighShelf" };
+
+        for (int type = 0; type < 9; ++type)
+            for (auto blockSize : blockSizes)
+                benchmark::RegisterBenchmark ((std::string (name) + "/" + typeNames[type]).c_str(), function)
+                    ->Args ({ type, blockSize })
+                    ->ArgNames ({ "type", "block" });
+    }
+
+    //==============================================================================
+    void k382 (benchmark::State& state)
+    {
+        constexpr int blockSize = 256;
+        const auto noise = makeNoise (blockSize);
+        juce::AudioBuffer<double> buffer (2, blockSize);
+
+        stk::Stk context;
+        K382 stage (context);
+        stage.setSaturationMode ((K382::SaturationMode) state.range (0));
+        stage.setVolume ((float) state.range (1) / 100.0f);
+        stage.prepare (sampleRate);
+
+        juce::ScopedNoDenormals noDenormals;
+
+        for (auto _ : state)
+        {
+            refill (buffer, noise);
+
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                auto* samples = buffer.getWritePointer (channel);
+
+                for (int i = 0; i < blockSize; ++i)
+                    stage.render (samples[i], channel);
+            }
+
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        }
+
+        reportPerStereoSample (state, blockSize);
+    }
+
+    //==============================================================================
+    /** Push and pop of both channels; arg 0: settled at 100 samples, 1: always ramping. */
+    void delayLine (benchmark::State& state)
+    {
+        constexpr int blockSize = 256;
+        const auto noise = makeNoise (blockSize);
+        juce::AudioBuffer<double> buffer (2, blockSize);
+        const auto ramping = state.range (0) != 0;
+
+        MDelayLine2 line;
+        line.prepare ({ sampleRate, (juce::uint32) blockSize, 2 });
+        line.setDelay (100.0);
+
+        for (int i = 0; i < 48000; ++i)
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                line.pushSample (channel, 0.0);
+                line.popSample (channel);
+            }
+
+        auto flip = false;
+
+        for (auto _ : state)
+        {
+            if (ramping)
+            {
+                flip = ! flip;
+                line.setDelay (flip ? 400.0 : 100.0);
+            }
+
+            refill (buffer, noise);
+
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                auto* samples = buffer.getWritePointer (channel);
+
+                for (int i = 0; i < blockSize; ++i)
+                {
+                    line.pushSample (channel, samples[i]);
+                    samples[i] = line.popSample (channel);
+                }
+            }
+
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        }
+
+        reportPerStereoSample (state, blockSize);
+    }
+
+    /** Only the refill every figure includes, for reference. */
+    void copyOnly (benchmark::State& state)
+    {
+        constexpr int blockSize = 256;
+        const auto noise = makeNoise (blockSize);
+        juce::AudioBuffer<double> buffer (2, blockSize);
+
+        for (auto _ : state)
+        {
+            refill (buffer, noise);
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        }
+
+        reportPerStereoSample (state, blockSize);
+    }
+
+    //==============================================================================
+    const bool registered = []
+    {
+        registerMsiir ("MSIIR/steady", msiirSteady, { 256 });
+        registerMsiir ("MSIIR/ramping", msiirRamping, { 32, 256 });
+
+        benchmark::RegisterBenchmark ("K382/clean", k382)->Args ({ 0, 0 })->ArgNames ({ "mode", "volume%" });
+        benchmark::RegisterBenchmark ("K382/clipCascade", k382)->Args ({ 0, 50 })->ArgNames ({ "mode", "volume%" });
+        benchmark::RegisterBenchmark ("K382/stageCascade", k382)->Args ({ 1, 50 })->ArgNames ({ "mode", "volume%" });
+
+        benchmark::RegisterBenchmark ("MDelayLine2/settled", delayLine)->Arg (0)->ArgName ("ramping");
+        benchmark::RegisterBenchmark ("MDelayLine2/ramping", delayLine)->Arg (1)->ArgName ("ramping");
+
+        benchmark::RegisterBenchmark ("refill only", copyOnly);
+        return true;
+    }();
+} // namespace
+
+BENCHMARK_MAIN();
