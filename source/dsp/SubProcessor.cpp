@@ -1,9 +1,59 @@
 #include "SubProcessor.h"
 
+#include "EqStageSettings.h"
+
 #include "../processor/Globals.h"
+
+#include <cmath>
 
 namespace
 {
+    using F = SubProcessor::Field;
+
+    struct Dispatch
+    {
+        const juce::String* identifier;
+        SubProcessor::Field field;
+        std::uint32_t stages;
+    };
+
+    // What a parameter change recomputes.
+    enum StageBits : std::uint32_t
+    {
+        updOs = 1u << 0, updTr = 1u << 1, updTx = 1u << 2, updLs = 1u << 3, updLb = 1u << 4, updMb = 1u << 5,
+        updHb = 1u << 6, updHs = 1u << 7, updO2 = 1u << 8, updSoul = 1u << 9, updOut = 1u << 10, updHp = 1u << 11,
+        updLp = 1u << 12, updXt = 1u << 13, updBias = 1u << 14, updTibo = 1u << 15, updSmooth = 1u << 16,
+        updAll = (1u << 17) - 1
+    };
+
+    // Every parameter the chain handles, in comparison order, with the stages it recomputes.
+    const Dispatch dispatchTable[] {
+        { &pModButton, F::mod, updOs }, { &pBypassBtn, F::bypass, updOs }, { &pPhaseBtn, F::polarity, 0 },
+        { &pTremorGainSldr, F::tremorGain, updTr }, { &pTremorFreqSldr, F::tremorFreq, updTr }, { &paramTXSldr, F::tx, updTx },
+        { &pLSActBtn, F::lsOn, updLs }, { &pLSModeBtn, F::lsMode, updLs }, { &pLSFreqSldr, F::lsFreq, updLs },
+        { &pLSFreqFTSldr, F::lsFreqFine, updLs }, { &pLSGainFTSldr, F::lsGainFine, updLs }, { &pLSBoostCutBtn, F::lsBoostCut, 0 },
+        { &pLBActBtn, F::lbOn, updLb }, { &pLBQRangeSldr, F::lbQRange, updLb }, { &pLBQFTSldr, F::lbQFine, updLb },
+        { &pLBFreqSldr, F::lbFreq, updLb }, { &pLBFreqFTSldr, F::lbFreqFine, updLb }, { &pLBGainSldr, F::lbGain, updLb },
+        { &pLBGainFTSldr, F::lbGainFine, updLb }, { &pLBRevQPlusBtn, F::lbRevQPlus, updLb }, { &pLBRevQMinusBtn, F::lbRevQMinus, updLb },
+        { &pMBActBtn, F::mbOn, updMb }, { &pMBQRangeSldr, F::mbQRange, updMb }, { &pMBQFTSldr, F::mbQFine, updMb },
+        { &pMBFreqSldr, F::mbFreq, updMb }, { &pMBFreqFTSldr, F::mbFreqFine, updMb }, { &pMBGainSldr, F::mbGain, updMb },
+        { &pMBGainFTSldr, F::mbGainFine, updMb }, { &pMBRevQPlusBtn, F::mbRevQPlus, updMb }, { &pMBRevQMinusBtn, F::mbRevQMinus, updMb },
+        { &pHBActBtn, F::hbOn, updHb }, { &pHBQRangeSldr, F::hbQRange, updHb }, { &pHBQFTSldr, F::hbQFine, updHb },
+        { &pHBFreqSldr, F::hbFreq, updHb }, { &pHBFreqFTSldr, F::hbFreqFine, updHb }, { &pHBGainSldr, F::hbGain, updHb },
+        { &pHBGainFTSldr, F::hbGainFine, updHb }, { &pHBRevQPlusBtn, F::hbRevQPlus, updHb }, { &pHBRevQMinusBtn, F::hbRevQMinus, updHb },
+        { &pHSActBtn, F::hsOn, updHs }, { &pHSModeBtn, F::hsMode, updHs }, { &pHSFreqSldr, F::hsFreq, updHs },
+        { &pHSFreqFTSldr, F::hsFreqFine, updHs }, { &pHSGainFTSldr, F::hsGainFine, updHs }, { &pHSBoostCutBtn, F::hsBoostCut, 0 },
+        { &paramO2Slider, F::o2, updO2 }, { &pSoulButton, F::soulOn, updOs }, { &paramSoulSlider, F::soul, updSoul | updO2 },
+        { &pMainOutSldr, F::mainOut, updOut }, { &pO2Button, F::o2On, updOs }, { &pTremorButton, F::tremorOn, updTr },
+        { &pHPFreqSldr, F::hpFreq, updHp }, { &pHPActBtn, F::hpOn, 0 }, { &pHPResSldr, F::hpQ, updHp },
+        { &pLPFreqSldr, F::lpFreq, updLp }, { &pLPActBtn, F::lpOn, updLp }, { &pLPResSldr, F::lpQ, updLp },
+        { &pHWSldr, F::hw, updXt }, { &pDualMonoButton, F::dualMono, 0 }, { &paramMslrSlider, F::mslr, 0 },
+        { &pMslrSoloBtn, F::mslrSolo, 0 }, { &pOsButton, F::osOn, updOs }, { &pOsSkipsSoulBtn, F::osSkipsSoul, updOs },
+        { &pSkipOsForO2Btn, F::osSkipsO2, updOs }, { &pBiasSldr, F::bias, updBias }, { &pFixOsX2Btn, F::osAtX2, updOs },
+        { &pScaleSldr, F::scale, updTr | updLs | updHs | updLb | updMb | updHb }, { &pTiboSldr, F::tibo, updTibo }, { &pTiboSatSldr, F::tiboSat, 0 },
+        { &pTiboSideShelfBtn, F::tiboSideShelf, 0 }, { &pBoostEngineBtn, F::smooth, updSmooth },
+    };
+
     // Stage switches in comparison order.
     const juce::String* const stageSwitchIdentifiers[SubProcessor::numStageSwitches] {
         &pTremorFreqSldr, &pLPFreqSldr, &pLPResSldr, &pHPFreqSldr, &pHPResSldr, &paramSoulSlider,
@@ -12,84 +62,949 @@ namespace
         &pLBGainFTSldr, &pMBQFTSldr, &pMBFreqFTSldr, &pMBGainFTSldr, &pHBQFTSldr, &pHBFreqFTSldr,
         &pHBGainFTSldr
     };
+
+    int findStageSwitch (const juce::String& identifier) noexcept
+    {
+        for (int i = 0; i < SubProcessor::numStageSwitches; ++i)
+            if (stageSwitchIdentifiers[i]->equalsIgnoreCase (identifier))
+                return i;
+
+        return -1;
+    }
+
+    // Field initial values that are not 0.
+    struct InitialValue { SubProcessor::Field field; float value; };
+    constexpr InitialValue initialValues[] {
+        { F::tremorFreq, 10.2f }, { F::lbOn, 1.0f }, { F::mbOn, 1.0f }, { F::hbOn, 1.0f }, { F::hbFreq, 4.0f },
+        { F::hsMode, 1.0f }, { F::soulOn, 1.0f }, { F::o2, 0.8f }, { F::tx, 1.0f }, { F::o2On, 1.0f },
+        { F::tremorOn, 1.0f }, { F::hpFreq, 7.83f }, { F::hpQ, 0.707f }, { F::lpFreq, 42000.0f }, { F::lpQ, 0.51f },
+        { F::dualMono, 1.0f }, { F::bias, -12.0f },
+    };
+
+    constexpr double maxCutoffFactor = 0.476; // of the sample rate, as for the IIR sections
+
+    /** A buffer of numChannels x numSamples holding a copy of source, without allocating when the
+        buffer was sized for at least that much. */
+    void copyInto (juce::AudioBuffer<double>& destination, const juce::AudioBuffer<double>& source)
+    {
+        destination.setSize (source.getNumChannels(), source.getNumSamples(), false, false, true);
+
+        for (int channel = 0; channel < source.getNumChannels(); ++channel)
+            destination.copyFrom (channel, 0, source, channel, 0, source.getNumSamples());
+    }
+
+    void processFilter (juce::dsp::StateVariableTPTFilter<double>& filter, juce::AudioBuffer<double>& buffer)
+    {
+        juce::dsp::AudioBlock<double> block (buffer);
+        filter.process (juce::dsp::ProcessContextReplacing<double> (block));
+    }
+
+    /** Writes the single-precision mid, (l + r) x 0.5, into both channels. */
+    void toMid (juce::AudioBuffer<double>& buffer)
+    {
+        auto* left = buffer.getWritePointer (0);
+        auto* right = buffer.getWritePointer (1);
+
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            left[i] = right[i] = (double) (float) ((left[i] + right[i]) * 0.5);
+    }
+
+    /** Writes the side, (l - r) x 0.5, into both channels. */
+    void toSide (juce::AudioBuffer<double>& buffer)
+    {
+        auto* left = buffer.getWritePointer (0);
+        auto* right = buffer.getWritePointer (1);
+
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            left[i] = right[i] = (left[i] - right[i]) * 0.5;
+    }
+
+    /** destination = (M.left + S.left, M.left - S.left). */
+    void decodeMidSide (const juce::AudioBuffer<double>& mid, const juce::AudioBuffer<double>& side, juce::AudioBuffer<double>& destination)
+    {
+        const auto* m = mid.getReadPointer (0);
+        const auto* s = side.getReadPointer (0);
+        auto* left = destination.getWritePointer (0);
+        auto* right = destination.getWritePointer (1);
+
+        for (int i = 0; i < destination.getNumSamples(); ++i)
+        {
+            left[i] = m[i] + s[i];
+            right[i] = m[i] - s[i];
+        }
+    }
+
+    double powerOfTenOrZero (double decibels) noexcept
+    {
+        return decibels > -100.0 ? std::pow (10.0, 0.05 * decibels) : 0.0;
+    }
 } // namespace
 
-SubProcessor::SubProcessor (stk::Stk& context, juce::String chainName)
-    : stkContext (context)
+static_assert (SubProcessor::numFields == 71);
+
+//==============================================================================
+void RampedGain::apply (juce::AudioBuffer<double>& buffer, int numSamples) noexcept
 {
+    const auto end = (float) target.load (std::memory_order_relaxed);
+    const auto start = (float) current.load (std::memory_order_relaxed) * scale;
+
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        buffer.applyGainRamp (channel, 0, numSamples, start, end * scale);
+
+    current.store ((double) end, std::memory_order_relaxed);
+}
+
+//==============================================================================
+SubProcessor::SubProcessor (stk::Stk& context, juce::String chainName)
+    : stkContext (context),
+      o2PairBClip (context), o2PairAClip (context), o2PairBShaper (context), o2PairAShaper (context),
+      soulShaper (context), soulClip (context), crosstalkStage (context), modStage (context)
+{
+    for (auto& field : fields)
+        field.store (0.0f);
+
+    for (const auto& initial : initialValues)
+        setField (initial.field, initial.value);
+
     for (auto& stageSwitch : StageSwitches)
         stageSwitch.store (true);
 
+    lowShelfFilter.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
+    highShelfFilter.setType (juce::dsp::StateVariableTPTFilterType::highpass);
+    airFilter.setType (juce::dsp::StateVariableTPTFilterType::highpass);
+
+    for (auto& stage : tiboStages)
+        stage = std::make_unique<K382> (context);
+
     name = std::move (chainName);
-}
 
-SubProcessor::~SubProcessor() = default;
+    latencyLine.prepare ({ 44100.0, 512, 2 });
 
-void SubProcessor::prepareToPlay (juce::dsp::ProcessSpec newSpec)
-{
-    spec = newSpec;
-    latencyLine.prepare (spec);
-    updateOS();
-}
-
-void SubProcessor::process (juce::AudioBuffer<double>& buffer)
-{
-    juce::ScopedNoDenormals noDenormals;
-
-    if (bypass.load (std::memory_order_relaxed) == 0.0f)
-        return;
-
-    // Bypassed: the dry signal runs through the latency line, so timing does not jump.
-    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+    for (int i = 0; i < numRatios; ++i)
     {
-        auto* samples = buffer.getWritePointer (channel);
-
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        for (auto* bank : { &bankA, &bankB })
         {
-            latencyLine.pushSample (channel, samples[i]);
-            samples[i] = latencyLine.popSample (channel);
+            (*bank)[(size_t) i] = std::make_unique<juce::dsp::Oversampling<double>> (
+                2, (size_t) i, juce::dsp::Oversampling<double>::filterHalfBandFIREquiripple, true, false);
+            (*bank)[(size_t) i]->reset();
         }
     }
 }
 
+SubProcessor::~SubProcessor() = default;
+
+//==============================================================================
+void SubProcessor::prepareToPlay (juce::dsp::ProcessSpec newSpec)
+{
+    newSpec.numChannels = juce::jmax (1u, newSpec.numChannels);
+    newSpec.maximumBlockSize = juce::jmax (1u, newSpec.maximumBlockSize);
+    spec = newSpec;
+
+    const auto numChannels = (int) spec.numChannels;
+    const auto maxBlock = (int) spec.maximumBlockSize;
+
+    for (auto* buffer : { &workBuffer, &dryBuffer, &shelfBuffer, &routingMid, &routingSide,
+                          &o2PairA, &o2PairB, &crosstalkBuffer, &tiboMid, &tiboSide, &tiboScratch, &tiboU })
+        buffer->setSize (juce::jmax (2, numChannels), maxBlock);
+
+    modStage.prepare (spec.sampleRate);
+    modStage.setSaturationMode (K382::clipCascade);
+    modStage.setVolume (0.0f);
+
+    for (auto* filter : { &lowShelfFilter, &highShelfFilter, &airFilter })
+    {
+        filter->reset();
+        filter->prepare (spec);
+    }
+
+    const auto factor = oversamplingFactor();
+    tremorSection.prepare (spec, factor);
+    for (auto& band : bands)
+        for (auto* section : { &band.main, &band.cut, &band.base })
+            section->prepare (spec, factor);
+    lowPassSection.prepare (spec, factor);
+
+    highPassFilter.prepare (spec);
+    highPassFilter.setType (juce::dsp::StateVariableTPTFilterType::highpass);
+
+    for (auto& filter : tiboFilters)
+    {
+        filter.prepare (spec);
+        filter.setType (juce::dsp::StateVariableTPTFilterType::highpass);
+    }
+
+    for (auto& stage : tiboStages)
+    {
+        stage->prepare (spec.sampleRate);
+        stage->setDCBlockerHpfFreq (3.0f);
+        stage->setVolume (0.0f);
+    }
+
+    checkTr();
+
+    for (auto* stage : { &o2PairBClip, &o2PairAClip, &o2PairBShaper, &o2PairAShaper, &soulShaper, &soulClip })
+        stage->prepare (spec.sampleRate);
+
+    for (auto* stage : { &o2PairBClip, &o2PairAClip, &soulClip })
+        stage->setSaturationMode (K382::clipCascade);
+    for (auto* stage : { &o2PairBShaper, &o2PairAShaper, &soulShaper })
+        stage->setSaturationMode (K382::stageCascade);
+
+    crosstalkFilter.reset();
+    crosstalkFilter.prepare (spec);
+    crosstalkFilter.setType (juce::dsp::StateVariableTPTFilterType::highpass);
+    setFilterCutoff (crosstalkFilter, crosstalkBaseFrequencyHz);
+
+    crosstalkHighPass.prepare (spec, 0);
+    crosstalkHighPass.setQValue (0.707f, -1.0f);
+    crosstalkHighPass.setQGain (1.0f, -1.0f);
+    crosstalkHighPass.setFilterFreq (60.0f, -1.0f);
+
+    crosstalkStage.prepare (spec.sampleRate);
+    crosstalkStage.setVolume ((float) crosstalkStageVolume);
+    crosstalkStage.setSaturationMode (K382::stageCascade);
+
+    latencyLine.prepare (spec);
+
+    // The oversamplers carry their channel count from construction: rebuild them when it changes.
+    for (int i = 0; i < numRatios; ++i)
+    {
+        for (auto* bank : { &bankA, &bankB })
+        {
+            auto& oversampler = (*bank)[(size_t) i];
+
+            if (oversampler->numChannels != (size_t) numChannels)
+                oversampler = std::make_unique<juce::dsp::Oversampling<double>> (
+                    (size_t) numChannels, (size_t) i, juce::dsp::Oversampling<double>::filterHalfBandFIREquiripple, true, false);
+
+            oversampler->initProcessing ((size_t) maxBlock);
+            oversampler->reset();
+        }
+    }
+
+    for (auto& filter : measurementLowPass)
+    {
+        filter.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
+        filter.setResonance (0.707);
+        filter.prepare (spec);
+    }
+
+    // Everything else follows the fields as they stand.
+    pendingStages.store (0);
+    applyPendingChanges();
+    markStages (updAll);
+    applyPendingChanges();
+
+    biasSmoother.reset ((int) std::floor (spec.sampleRate * 0.001f));
+    biasSmoother.setCurrentAndTargetValue ((double) getField (F::bias));
+    biasStepRemainder = 0.0f;
+
+    for (auto* gain : { &preTrim, &postTrim })
+    {
+        const auto b = (double) getField (F::bias);
+        gain->target = gain == &preTrim ? (double) (float) powerOfTenOrZero (b) : (double) (float) powerOfTenOrZero (-b);
+        gain->current = gain->target.load();
+    }
+
+    mainOutputGain.current = mainOutputGain.target.load();
+}
+
+//==============================================================================
 void SubProcessor::parameterChanged (const juce::String& parameterID, float value)
 {
-    if (parameterID == pBypassBtn)
+    for (const auto& entry : dispatchTable)
     {
-        bypass.store (value);
-        updateOS();
+        if (*entry.identifier == parameterID)
+        {
+            setField (entry.field, value);
+            markStages (entry.stages);
+            return;
+        }
     }
-    else if (parameterID == pOsButton)
-    {
-        oversamplingOn.store (value);
-        updateOS();
-    }
 }
 
-void SubProcessor::updateOS()
+void SubProcessor::applyPendingChanges() noexcept
 {
-    // No oversampler is in the signal path yet, so the wet path adds no latency.
-    latencySamples.store (0);
-    latencyLine.setDelay (0.0);
+    const auto stages = pendingStages.exchange (0, std::memory_order_acquire);
+
+    if (stages == 0)
+        return;
+
+    if (stages & updSmooth) applySmoothing();
+    if (stages & updOs) updateOS();
+    if (stages & updTr) checkTr();
+    if (stages & updTx) applyTx();
+    if (stages & updLs) checkLS();
+    if (stages & updLb) checkLB();
+    if (stages & updMb) checkMB();
+    if (stages & updHb) checkHB();
+    if (stages & updHs) checkHS (0.0f);
+    if (stages & updSoul) updateSoulSaturations();
+    if (stages & updO2) updateO2Saturation (getField (F::o2));
+    if (stages & updOut) mainOutputGain.target = (double) eq_settings::dbToLinear (getField (F::mainOut));
+    if (stages & updHp) checkHP();
+    if (stages & updLp) checkLP();
+    if (stages & updXt) applyCrosstalkSetting();
+    if (stages & updBias) biasSmoother.setTargetValue ((double) getField (F::bias));
+    if (stages & updTibo) updateTibo();
 }
 
-int SubProcessor::findStageSwitch (const juce::String& parameterID) const
+void SubProcessor::updateOS() noexcept
 {
-    for (int i = 0; i < numStageSwitches; ++i)
-        if (stageSwitchIdentifiers[i]->equalsIgnoreCase (parameterID))
-            return i;
+    const auto rate = spec.sampleRate;
+    auto index = rate <= 48000.0 ? 3 : (rate <= 96000.0 ? 2 : 1);
 
-    return -1;
+    if (isOn (F::osAtX2))
+        index = 1;
+
+    ratioIndex.store (index, std::memory_order_relaxed);
+
+    auto latency = 0;
+
+    if (isOn (F::osOn))
+        latency = (isOn (F::soulOn) ? (int) bankA[(size_t) index]->getLatencyInSamples() : 0)
+                + (isOn (F::mod) ? (int) bankB[(size_t) index]->getLatencyInSamples() : 0);
+
+    latencyLine.setDelay (latency);
+    latencySamples.store (juce::jlimit (0, MDelayLine2::maxDelaySamples, latency), std::memory_order_relaxed);
 }
 
+juce::dsp::Oversampling<double>& SubProcessor::oversampler (bool fromBankA) noexcept
+{
+    return *(fromBankA ? bankA : bankB)[(size_t) ratioIndex.load (std::memory_order_relaxed)];
+}
+
+//==============================================================================
 void SubProcessor::setParam (juce::String parameterID, int on)
 {
-    if (const auto index = findStageSwitch (parameterID); index >= 0)
-        StageSwitches[(size_t) index].store (on != 0);
+    const auto index = findStageSwitch (parameterID);
+
+    if (index < 0)
+        return;
+
+    if (stageSwitchIdentifiers[index] == &pLPResSldr)
+        markStages (updLp);
+    else if (stageSwitchIdentifiers[index] == &pHPResSldr)
+        markStages (updHp);
+
+    StageSwitches[(size_t) index].store (on != 0);
 }
 
 bool SubProcessor::getParam (juce::String parameterID) const
 {
     const auto index = findStageSwitch (parameterID);
     return index < 0 || StageSwitches[(size_t) index].load();
+}
+
+bool SubProcessor::stageSwitch (const juce::String& identifier) const noexcept
+{
+    for (int i = 0; i < numStageSwitches; ++i)
+        if (stageSwitchIdentifiers[i] == &identifier)
+            return StageSwitches[(size_t) i].load (std::memory_order_relaxed);
+
+    return true;
+}
+
+//==============================================================================
+void SubProcessor::setFilterCutoff (Filter& filter, double cutoffHz) noexcept
+{
+    // Cutoffs beyond 0.476 x rate would make the filter unstable; non-finite ones are never set.
+    if (std::isfinite (cutoffHz))
+        filter.setCutoffFrequency (juce::jlimit (1.0e-3, maxCutoffFactor * spec.sampleRate, cutoffHz));
+}
+
+void SubProcessor::checkTr() noexcept
+{
+    const auto setting = eq_settings::tremorSetting (isOn (F::tremorOn) && stageSwitch (pTremorFreqSldr),
+                                                     getField (F::tremorFreq), getField (F::tremorGain));
+    tremorSection.setFilterFreq (setting.frequencyHz, setting.frequencyHz);
+    tremorSection.setQGain (setting.gain, setting.gain);
+    tremorSection.setQValue (setting.q, setting.q);
+}
+
+void SubProcessor::checkLS (float, float) noexcept
+{
+    const auto setting = eq_settings::lowShelfSetting (isOn (F::lsMode), getField (F::lsFreq), getField (F::lsFreqFine),
+                                                       getField (F::lsGainFine));
+    setFilterCutoff (lowShelfFilter, setting.cutoffHz);
+    lowShelfGain = setting.gain;
+}
+
+void SubProcessor::checkHS (float driftFactor, float) noexcept
+{
+    const auto settings = eq_settings::highShelfSettings (isOn (F::hsMode), getField (F::hsFreq), getField (F::hsFreqFine),
+                                                          getField (F::hsGainFine), driftFactor);
+    setFilterCutoff (highShelfFilter, settings.highShelf.cutoffHz);
+    highShelfGain = settings.highShelf.gain;
+    setFilterCutoff (airFilter, settings.air.cutoffHz);
+    airGain = settings.air.gain;
+}
+
+void SubProcessor::checkLB() noexcept { checkBand (0); }
+void SubProcessor::checkMB() noexcept { checkBand (1); }
+void SubProcessor::checkHB() noexcept { checkBand (2); }
+
+void SubProcessor::checkBand (int bandIndex) noexcept
+{
+    static constexpr int stride = F::mbOn - F::lbOn;
+    const auto first = F::lbOn + bandIndex * stride;
+    const auto field = [this, first] (int offset) { return getField ((Field) (first + offset)); };
+
+    const juce::String* gainFine[] { &pLBGainFTSldr, &pMBGainFTSldr, &pHBGainFTSldr };
+    const juce::String* freqFine[] { &pLBFreqFTSldr, &pMBFreqFTSldr, &pHBFreqFTSldr };
+    const juce::String* qFine[] { &pLBQFTSldr, &pMBQFTSldr, &pHBQFTSldr };
+    const eq_settings::BandTables* tables[] { &eq_settings::lowBandTables(), &eq_settings::midBandTables(),
+                                              &eq_settings::highBandTables() };
+    const auto& bandTables = *tables[bandIndex];
+    auto& band = bands[(size_t) bandIndex];
+
+    band.base.setQValue (bandTables.baseQ, -1.0f);
+    band.base.setFilterFreq (bandTables.baseFrequencyHz, -1.0f);
+    band.base.setQGain (bandTables.baseGain, -1.0f);
+
+    eq_settings::BandInputs inputs;
+    inputs.qRange = field (F::lbQRange - F::lbOn);
+    inputs.qFine = field (F::lbQFine - F::lbOn);
+    inputs.frequencyStep = field (F::lbFreq - F::lbOn);
+    inputs.fineFrequencyHz = field (F::lbFreqFine - F::lbOn);
+    inputs.gainStep = field (F::lbGain - F::lbOn);
+    inputs.fineGainDb = field (F::lbGainFine - F::lbOn);
+    inputs.revQPlus = field (F::lbRevQPlus - F::lbOn) != 0.0f;
+    inputs.revQMinus = field (F::lbRevQMinus - F::lbOn) != 0.0f;
+    inputs.scalePercent = getField (F::scale);
+    inputs.scaleEnabled = stageSwitch (pScaleSldr);
+    inputs.gainFineEnabled = stageSwitch (*gainFine[bandIndex]);
+    inputs.frequencyFineEnabled = stageSwitch (*freqFine[bandIndex]);
+    inputs.qFineEnabled = stageSwitch (*qFine[bandIndex]);
+    inputs.listenBand = BandListen.getBand();
+    inputs.listenMode = BandListen.getMode();
+
+    const auto setting = eq_settings::bandSetting (bandTables, inputs);
+
+    band.main.setFilterFreq (setting.frequencyHz, setting.frequencyHz);
+    band.cut.setFilterFreq (band.main.getFrequencyTargetHz (0), band.main.getFrequencyTargetHz (1));
+    band.main.setQGain (setting.mainGain, setting.mainGain);
+
+    if (setting.isNotch)
+        band.cut.setQGain (setting.cutGain, setting.cutGain);
+
+    band.main.setQValue (setting.q, setting.q);
+    band.cut.setQValue (2.0f * band.main.getQTarget (0), 2.0f * band.main.getQTarget (1));
+}
+
+void SubProcessor::checkHP() noexcept
+{
+    setFilterCutoff (highPassFilter, getField (F::hpFreq));
+    // With its stage switched off the resonance stays at 0.707 until it is switched on again.
+    highPassFilter.setResonance (stageSwitch (pHPResSldr) ? (double) getField (F::hpQ) : (double) 0.707f);
+}
+
+void SubProcessor::checkLP() noexcept
+{
+    const auto q = stageSwitch (pLPResSldr) ? getField (F::lpQ) : 0.707f;
+    const auto frequency = getField (F::lpFreq);
+    lowPassSection.setQValue (q, q);
+    lowPassSection.setFilterFreq (frequency, frequency);
+}
+
+void SubProcessor::updateTibo() noexcept
+{
+    const auto cutoff = eq_settings::tiboCutoffHz (getField (F::tibo));
+
+    for (auto& filter : tiboFilters)
+    {
+        setFilterCutoff (filter, cutoff);
+        filter.setResonance ((double) 0.55f);
+    }
+}
+
+void SubProcessor::updateSoulSaturations (float) noexcept
+{
+    const auto s = getField (F::soul);
+    soulShaper.setVolume (s * 0.0798f / 100.0f + 0.0002f);
+    soulClip.setVolume (s * 0.0598f / 100.0f + 0.0002f);
+}
+
+void SubProcessor::updateO2Saturation (float o2Amount) noexcept
+{
+    const auto vc = soulClip.getVolume();
+    const auto vs = soulShaper.getVolume();
+
+    o2PairBClip.setVolume (vc);
+    o2PairBShaper.setVolume (vs);
+    o2PairAClip.setVolume (vc + ((0.1342f + vc) - vc) * o2Amount / 100.0f);
+    o2PairAShaper.setVolume (vs + ((0.1342f + vs) - vs) * o2Amount / 100.0f);
+}
+
+void SubProcessor::applyTx() noexcept
+{
+    const auto value = getField (F::tx);
+    const auto corner = value == 0.0f ? 3.0f : value == 1.0f ? 5.0f : value == 2.0f ? 10.0f
+                      : value == 3.0f ? 15.0f : value == 4.0f ? 20.0f : 3.0f;
+
+    for (auto* stage : { &soulShaper, &soulClip, &o2PairBClip, &o2PairAClip, &o2PairBShaper, &o2PairAShaper })
+        stage->setDCBlockerHpfFreq (corner);
+}
+
+void SubProcessor::applyCrosstalkSetting() noexcept
+{
+    const auto value = getField (F::hw);
+    const auto full = crosstalkStageVolume;
+    double level;
+    double volume;
+
+    if (value == 1.0f)      { level = -90.2; volume = 0.0; }
+    else if (value == 2.0f) { level = -80.3; volume = 0.0; }
+    else if (value == 3.0f) { level = -89.9; volume = full / 1.618; }
+    else if (value == 4.0f) { level = -91.9; volume = full; }
+    else if (value == 5.0f) { level = -88.5; volume = full; }
+    else return; // 0 (off) and other values leave the crosstalk as it was
+
+    crosstalkLevelDb = (double) (float) level;
+    crosstalkStage.setVolume ((float) volume);
+}
+
+void SubProcessor::applySmoothing() noexcept
+{
+    const auto smoothing = isOn (F::smooth);
+    tremorSection.setOffsetSmoothing (smoothing);
+    lowPassSection.setOffsetSmoothing (smoothing);
+    crosstalkHighPass.setOffsetSmoothing (smoothing);
+
+    for (auto& band : bands)
+        for (auto* section : { &band.main, &band.cut, &band.base })
+            section->setOffsetSmoothing (smoothing);
+}
+
+void SubProcessor::setMeasurementLowPassCutoff() noexcept
+{
+    for (auto& filter : measurementLowPass)
+        setFilterCutoff (filter, spec.sampleRate / 2.1);
+}
+
+//==============================================================================
+const MSIIR& SubProcessor::getBandSection (int band, int section) const noexcept
+{
+    const auto& b = bands[(size_t) juce::jlimit (0, 2, band)];
+    return section == 0 ? b.main : section == 1 ? b.cut : b.base;
+}
+
+const K382& SubProcessor::getO2Stage (bool pairA, bool clip) const noexcept
+{
+    return pairA ? (clip ? o2PairAClip : o2PairAShaper) : (clip ? o2PairBClip : o2PairBShaper);
+}
+
+//==============================================================================
+void SubProcessor::process (juce::AudioBuffer<double>& buffer)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    applyPendingChanges();
+
+    const auto numChannels = juce::jmin (buffer.getNumChannels(), (int) spec.numChannels);
+    const auto maxBlock = (int) spec.maximumBlockSize;
+
+    for (int start = 0; start < buffer.getNumSamples(); start += maxBlock)
+    {
+        juce::AudioBuffer<double> slice (buffer.getArrayOfWritePointers(), numChannels, start,
+                                         juce::jmin (maxBlock, buffer.getNumSamples() - start));
+        processSlice (slice);
+    }
+}
+
+void SubProcessor::processSlice (juce::AudioBuffer<double>& buffer)
+{
+    const auto numSamples = buffer.getNumSamples();
+
+    // One smoother step per 500 samples, the remainder carried to the next block.
+    biasStepRemainder += (float) numSamples * 0.002f;
+    const auto steps = (int) biasStepRemainder;
+    biasStepRemainder -= (float) steps;
+    biasSmoother.skip (steps);
+
+    const auto b = biasSmoother.getCurrentValue();
+    preTrim.target = (double) (float) (b > -100.0 ? std::pow (10.0, 0.05 * b) : 0.0);
+    postTrim.target = (double) (float) (b < 100.0 ? std::pow (10.0, -0.05 * b) : 0.0);
+
+    const auto bypassed = isOn (F::bypass);
+
+    // The latency line hears every block, so engaging bypass never replays stale audio.
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+    {
+        auto* samples = buffer.getWritePointer (channel);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            latencyLine.pushSample (channel, samples[i]);
+            const auto delayed = latencyLine.popSample (channel);
+
+            if (bypassed)
+                samples[i] = delayed;
+        }
+    }
+
+    if (! bypassed)
+        processWet (buffer);
+}
+
+void SubProcessor::processMod (juce::AudioBuffer<double>& w)
+{
+    const auto renderMod = [this] (juce::dsp::AudioBlock<double> block) {
+        for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
+        {
+            auto* samples = block.getChannelPointer (channel);
+
+            for (size_t i = 0; i < block.getNumSamples(); ++i)
+                modStage.render (samples[i], (int) channel);
+        }
+    };
+
+    juce::dsp::AudioBlock<double> block (w);
+
+    if (isOn (F::osOn) && isMeasurementChain())
+    {
+        setMeasurementLowPassCutoff();
+        renderMod (block);
+        processFilter (measurementLowPass[0], w);
+        processFilter (measurementLowPass[1], w);
+    }
+    else if (isOn (F::osOn))
+    {
+        auto& bank = oversampler (false);
+        renderMod (bank.processSamplesUp (block));
+        bank.processSamplesDown (block);
+    }
+    else
+    {
+        renderMod (block);
+    }
+}
+
+void SubProcessor::processSoul (juce::dsp::AudioBlock<double>& block)
+{
+    const auto numChannels = block.getNumChannels();
+
+    for (size_t i = 0; i < block.getNumSamples(); ++i)
+    {
+        for (size_t channel = 0; channel < numChannels; ++channel)
+        {
+            auto& sample = block.getChannelPointer (channel)[i];
+            soulClip.render (sample, (int) channel);
+            soulShaper.render (sample, (int) channel);
+        }
+    }
+}
+
+void SubProcessor::processO2Inline (juce::dsp::AudioBlock<double>& block)
+{
+    for (size_t i = 0; i < block.getNumSamples(); ++i)
+    {
+        for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
+        {
+            auto& sample = block.getChannelPointer (channel)[i];
+            auto a = sample, b = sample;
+            o2PairAClip.render (a, (int) channel);
+            o2PairAShaper.render (a, (int) channel);
+            o2PairBClip.render (b, (int) channel);
+            o2PairBShaper.render (b, (int) channel);
+            sample = sample + (a - b);
+        }
+    }
+}
+
+void SubProcessor::processO2Saturations (juce::AudioBuffer<double>& buffer)
+{
+    if (! stageSwitch (paramO2Slider))
+        return;
+
+    copyInto (o2PairA, buffer);
+    copyInto (o2PairB, buffer);
+    const auto numChannels = buffer.getNumChannels();
+
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            auto& a = o2PairA.getWritePointer (channel)[i];
+            o2PairAClip.render (a, channel);
+            o2PairAShaper.render (a, channel);
+        }
+    }
+
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            auto& b = o2PairB.getWritePointer (channel)[i];
+            o2PairBClip.render (b, channel);
+            o2PairBShaper.render (b, channel);
+        }
+    }
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        o2PairA.addFrom (channel, 0, o2PairB, channel, 0, buffer.getNumSamples(), -1.0);
+        buffer.addFrom (channel, 0, o2PairA, channel, 0, buffer.getNumSamples());
+    }
+}
+
+void SubProcessor::processWet (juce::AudioBuffer<double>& buffer)
+{
+    const auto numSamples = buffer.getNumSamples();
+    const auto stereo = spec.numChannels >= 2 && buffer.getNumChannels() >= 2;
+
+    preTrim.apply (buffer, numSamples);
+
+    auto& w = workBuffer;
+    copyInto (w, buffer);
+    copyInto (dryBuffer, buffer);
+
+    if (isOn (F::mod))
+        processMod (w);
+
+    tremorSection.process (w);
+
+    if (isOn (F::lsOn) && stageSwitch (pLSFreqSldr))
+    {
+        copyInto (shelfBuffer, w);
+        shelfBuffer.applyGain (lowShelfGain);
+        processFilter (lowShelfFilter, shelfBuffer);
+
+        for (int channel = 0; channel < w.getNumChannels(); ++channel)
+            w.addFrom (channel, 0, shelfBuffer, channel, 0, numSamples, isOn (F::lsBoostCut) ? -1.0 : 1.0);
+    }
+
+    const Field bandOn[] { F::lbOn, F::mbOn, F::hbOn };
+    const Field bandGain[] { F::lbGain, F::mbGain, F::hbGain };
+    const juce::String* bandSwitch[] { &pLBGainSldr, &pMBGainSldr, &pHBGainSldr };
+
+    for (size_t b = 0; b < bands.size(); ++b)
+    {
+        if (! isOn (bandOn[b]) || ! stageSwitch (*bandSwitch[b]))
+            continue;
+
+        bands[b].base.process (w);
+        bands[b].main.process (w);
+
+        if (getField (bandGain[b]) < 0.0f)
+            bands[b].cut.process (w);
+    }
+
+    if (stageSwitch (pHSFreqSldr) && isOn (F::hsOn))
+    {
+        const auto sign = isOn (F::hsBoostCut) ? -1.0 : 1.0;
+        const auto addShelf = [&] (Filter& filter, float& lastGain, float gain) {
+            copyInto (shelfBuffer, w);
+            processFilter (filter, shelfBuffer);
+
+            for (int channel = 0; channel < shelfBuffer.getNumChannels(); ++channel)
+                shelfBuffer.applyGainRamp (channel, 0, numSamples, lastGain, gain);
+
+            lastGain = gain;
+
+            for (int channel = 0; channel < w.getNumChannels(); ++channel)
+                w.addFrom (channel, 0, shelfBuffer, channel, 0, numSamples, sign);
+        };
+
+        addShelf (highShelfFilter, highShelfGainLast, highShelfGain);
+        addShelf (airFilter, airGainLast, airGain);
+    }
+
+    if (isOn (F::soulOn))
+    {
+        const auto soulRuns = stageSwitch (paramSoulSlider);
+        const auto o2Runs = isOn (F::o2On) && stageSwitch (paramO2Slider);
+        juce::dsp::AudioBlock<double> block (w);
+
+        if (isOn (F::osOn) && isMeasurementChain())
+        {
+            setMeasurementLowPassCutoff();
+            if (soulRuns)
+                processSoul (block);
+            if (isOn (F::o2On))
+                processO2Saturations (w);
+            processFilter (measurementLowPass[0], w);
+            processFilter (measurementLowPass[1], w);
+        }
+        else if (isOn (F::osOn))
+        {
+            auto& bank = oversampler (true);
+            auto up = bank.processSamplesUp (block);
+
+            if (! isOn (F::osSkipsSoul) && soulRuns)
+                processSoul (up);
+            if (! isOn (F::osSkipsO2) && o2Runs)
+                processO2Inline (up);
+
+            bank.processSamplesDown (block);
+
+            if (isOn (F::osSkipsSoul) && soulRuns)
+                processSoul (block);
+            if (isOn (F::osSkipsO2) && isOn (F::o2On))
+                processO2Saturations (w);
+        }
+        else
+        {
+            if (soulRuns)
+                processSoul (block);
+            if (isOn (F::o2On))
+                processO2Saturations (w);
+        }
+    }
+
+    if (stageSwitch (pHPFreqSldr) && isOn (F::hpOn))
+        processFilter (highPassFilter, w);
+
+    if (stageSwitch (pLPFreqSldr) && isOn (F::lpOn))
+        lowPassSection.process (w);
+
+    mainOutputGain.apply (w, numSamples);
+
+    // (drift)
+
+    if (stereo)
+        processStereoModes (w, dryBuffer);
+
+    if (stereo && isOn (F::hw) && stageSwitch (pHWSldr))
+        processCrosstalk (w);
+
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        buffer.copyFrom (channel, 0, w, channel, 0, numSamples);
+
+    postTrim.apply (buffer, numSamples);
+
+    if (stereo && isOn (F::tibo) && stageSwitch (pTiboSldr))
+        processTibo (buffer);
+
+    if (isOn (F::polarity))
+        buffer.applyGain (-1.0);
+}
+
+void SubProcessor::processStereoModes (juce::AudioBuffer<double>& w, const juce::AudioBuffer<double>& d)
+{
+    const auto mode = getField (F::mslr);
+    const auto solo = getField (F::mslrSolo) == 1.0f;
+    const auto numSamples = w.getNumSamples();
+
+    if (mode == 0.0f)
+    {
+        if (solo)
+            toMid (w);
+        return;
+    }
+
+    if (mode == 1.0f || mode == 2.0f)
+    {
+        const auto midFromWet = mode == 1.0f;
+        copyInto (routingMid, midFromWet ? w : d);
+        toMid (routingMid);
+        copyInto (routingSide, midFromWet ? d : w);
+        toSide (routingSide);
+
+        if (solo)
+        {
+            midFromWet ? toMid (w) : toSide (w);
+            return;
+        }
+
+        decodeMidSide (routingMid, routingSide, w);
+        return;
+    }
+
+    if (mode == 3.0f || mode == 4.0f)
+    {
+        // Left (3) or right (4) from the wet path, the other side from the dry copy; solo puts the
+        // wet side on both.
+        const auto wetChannel = mode == 3.0f ? 0 : 1;
+        const auto dryChannel = 1 - wetChannel;
+
+        if (solo)
+            w.copyFrom (dryChannel, 0, w, wetChannel, 0, numSamples);
+        else
+            w.copyFrom (dryChannel, 0, d, dryChannel, 0, numSamples);
+    }
+}
+
+void SubProcessor::processCrosstalk (juce::AudioBuffer<double>& w)
+{
+    const auto numSamples = w.getNumSamples();
+    auto& x = crosstalkBuffer;
+    copyInto (x, w);
+
+    for (int i = 0; i < numSamples; ++i)
+        for (int channel = 0; channel < 2; ++channel)
+            crosstalkStage.render (x.getWritePointer (channel)[i], channel);
+
+    const auto value = getField (F::hw);
+
+    if (value == 1.0f || value == 2.0f || value == 3.0f || value == 4.0f)
+        crosstalkHighPass.process (x);
+    else if (value == 5.0f)
+        processFilter (crosstalkFilter, x);
+
+    x.applyGain (powerOfTenOrZero (crosstalkLevelDb));
+    w.addFrom (0, 0, x, 1, 0, numSamples);
+    w.addFrom (1, 0, x, 0, 0, numSamples);
+}
+
+void SubProcessor::processTibo (juce::AudioBuffer<double>& buffer)
+{
+    const auto numSamples = buffer.getNumSamples();
+    const auto tiboGain = std::pow (10.0, -1.2);
+
+    // Rebuilds the signal with the lows of the side removed by a TIBO filter, at -24 dB.
+    const auto reconstruct = [&] (Filter& filter, juce::AudioBuffer<double>& destination) {
+        copyInto (tiboMid, buffer);
+        tiboMid.applyGain (tiboGain);
+        copyInto (tiboSide, tiboMid);
+        toMid (tiboMid);
+        toSide (tiboSide);
+        processFilter (filter, tiboSide);
+        destination.setSize (2, numSamples, false, false, true);
+        decodeMidSide (tiboMid, tiboSide, destination);
+    };
+
+    // The saturation path: its sum is the low side content, which has no mid, so it adds nothing
+    // but rounding; the stages see it at the gain staging of the bias and TIBO saturation.
+    reconstruct (tiboFilters[0], tiboScratch);
+    tiboScratch.applyGain (std::pow (10.0, 1.2)); // R1, unused further
+
+    reconstruct (tiboFilters[1], tiboU);
+    tiboU.applyGain (std::pow (10.0, 1.2));
+
+    for (int channel = 0; channel < 2; ++channel)
+        tiboU.addFrom (channel, 0, buffer, channel, 0, numSamples, -tiboGain * std::pow (10.0, 1.2));
+
+    tiboU.applyGain ((double) std::pow (10.0f, 0.3f));
+    toMid (tiboU);
+
+    const auto biasDb = stageSwitch (pBiasSldr) ? (double) getField (F::bias) : -12.0;
+    const auto satDb = stageSwitch (pTiboSatSldr) ? (double) (1.9f * getField (F::tiboSat)) : 0.0;
+    tiboU.applyGain (std::pow (10.0, -0.95) + powerOfTenOrZero (biasDb) + powerOfTenOrZero (satDb));
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        auto* samples = tiboU.getWritePointer (channel);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            tiboStages[1]->render (samples[i], channel);
+            tiboStages[0]->render (samples[i], channel);
+        }
+    }
+
+    tiboU.applyGain (std::pow (10.0, 0.95) - powerOfTenOrZero (biasDb) - powerOfTenOrZero (satDb));
+
+    for (int channel = 0; channel < 2; ++channel)
+        buffer.addFrom (channel, 0, tiboU, channel, 0, numSamples, -1.0);
+
+    if (isOn (F::tiboSideShelf))
+    {
+        copyInto (tiboMid, buffer);
+        toMid (tiboMid);
+        copyInto (tiboSide, buffer);
+        toSide (tiboSide);
+        processFilter (tiboFilters[2], tiboSide);
+        decodeMidSide (tiboMid, tiboSide, buffer);
+    }
 }

@@ -217,6 +217,11 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
     for (const auto& identifier : ownParameterIDs)
         if (auto* value = apvts.getRawParameterValue (identifier))
             parameterChanged (identifier, value->load());
+
+    // Nothing renders during prepare: settle both chains now, so the host hears the latency at once.
+    mainChain.applyPendingChanges();
+    iirChain.applyPendingChanges();
+    setLatencySamples (mainChain.getLatencySamples());
 }
 
 //==============================================================================
@@ -296,7 +301,7 @@ void PluginProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, ju
         return;
 
     // JUCE calls this only for processors without a bypass parameter; kept for hosts that do anyway.
-    if (mainChain.oversamplingOn.load (std::memory_order_relaxed) != 0.0f)
+    if (mainChain.getField (SubProcessor::osOn) != 0.0f)
     {
         for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
         {

@@ -92,10 +92,16 @@ namespace
         void TearDown() override { plugin.reset(); }
 
         /** Runs a stereo sine through the prepared plug-in and returns input and output. */
-        std::pair<juce::AudioBuffer<float>, juce::AudioBuffer<float>> runSine (int numBlocks)
+        void prepare()
         {
             plugin->setPlayConfigDetails (2, 2, testSampleRate, testBlockSize);
             plugin->prepareToPlay (testSampleRate, testBlockSize);
+        }
+
+        std::pair<juce::AudioBuffer<float>, juce::AudioBuffer<float>> runSine (int numBlocks, bool prepareFirst = true)
+        {
+            if (prepareFirst)
+                prepare();
 
             juce::AudioBuffer<float> input (2, numBlocks * testBlockSize), output (2, numBlocks * testBlockSize);
 
@@ -234,15 +240,17 @@ TEST_P (HostedPlugin, HasTheBypassParameter)
 
 TEST_P (HostedPlugin, PassesAudioThroughWhenBypassed)
 {
+    // Set once the plug-in runs: an LV2 host starts the plug-in with its controls at their defaults.
+    prepare();
     auto* bypass = plugin->getBypassParameter();
     ASSERT_NE (bypass, nullptr);
     bypass->setValueNotifyingHost (1.0f);
 
-    const auto [input, output] = runSine (8);
+    const auto [input, output] = runSine (8, false);
 
     for (int channel = 0; channel < 2; ++channel)
         for (int i = 0; i < input.getNumSamples(); ++i)
-            ASSERT_NEAR (output.getSample (channel, i), input.getSample (channel, i), 1.0e-6f)
+            ASSERT_EQ (output.getSample (channel, i), input.getSample (channel, i))
                 << "channel " << channel << " sample " << i;
 }
 

@@ -191,6 +191,7 @@ TEST (AnalyserFeed, EachTickFeedsTheLatestBlockAndSilenceWhileStopped)
 
     auto block = floatBlock (2, 0.5f, 0.5f, 256);
     processor.processBlock (block, midi); // no play head: counts as playing
+    block = floatBlock (2, 0.5f, 0.5f, 256);
     processor.processBlock (block, midi); // only the latest block is fed
     processor.timerCallback (PluginProcessor::AnalyserFeedTimer);
     processor.timerCallback (PluginProcessor::AnalyserFeedTimer); // the same block again

@@ -174,8 +174,8 @@ TEST (PluginProcessor, PrepareRecordsTheHostSettingsAndPushesEveryValueIntoBothC
     for (int round = 0; round < 2; ++round)
     {
         SCOPED_TRACE (round);
-        processor.mainChain.bypass.store (0.0f);
-        processor.iirChain.bypass.store (0.0f);
+        processor.mainChain.setField (SubProcessor::bypass, 0.0f);
+        processor.iirChain.setField (SubProcessor::bypass, 0.0f);
         processor.prepareToPlay (48000.0, 256);
 
         EXPECT_EQ (client.numCalls, 1); // only the first call changes the rate
@@ -191,8 +191,8 @@ TEST (PluginProcessor, PrepareRecordsTheHostSettingsAndPushesEveryValueIntoBothC
         EXPECT_EQ (processor.mainChain.spec.numChannels, 2u);
         EXPECT_EQ (processor.iirChain.spec.numChannels, 1u);
         EXPECT_EQ (processor.irProcessor.impulseBuffer.getNumSamples(), 8192);
-        EXPECT_EQ (processor.mainChain.bypass.load(), 1.0f);
-        EXPECT_EQ (processor.iirChain.bypass.load(), 1.0f);
+        EXPECT_EQ (processor.mainChain.getField (SubProcessor::bypass), 1.0f);
+        EXPECT_EQ (processor.iirChain.getField (SubProcessor::bypass), 1.0f);
     }
 
     processor.stkContext.removeClient (&client);
