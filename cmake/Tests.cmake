@@ -43,6 +43,7 @@ target_compile_definitions(K715HostTests PRIVATE
     K715_LV2_URI="${K715_LV2_URI}")
 target_link_libraries(K715HostTests PRIVATE
     juce::juce_audio_processors
+    juce::juce_dsp
     juce::juce_recommended_config_flags
     juce::pkgconfig_JUCE_IMG_LINUX_DEPS
     GTest::gtest)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
 
 #include <cstdlib>
 
@@ -312,6 +313,62 @@ TEST_P (HostedPlugin, StateSavedInOneInstanceRestoresEveryValueInAnother)
     juce::MemoryBlock again;
     plugin->getStateInformation (again);
     EXPECT_EQ (again, state);
+}
+
+TEST_P (HostedPlugin, ReportsTheOversamplingLatencyAtEveryRateAndKeepsBypassInTime)
+{
+    for (const auto rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
+    {
+        SCOPED_TRACE (rate);
+        plugin = loadPlugin (GetParam());
+        ASSERT_NE (plugin, nullptr);
+
+        // Switched on while running (an LV2 host passes controls to a running plug-in), then
+        // prepared again at the rate under test.
+        prepare();
+        hostParameterFor (parameterTable[(size_t) findParameterIndex (pOsButton)])->setValueNotifyingHost (1.0f);
+        runSine (1, false);
+        plugin->setPlayConfigDetails (2, 2, rate, testBlockSize);
+        plugin->prepareToPlay (rate, testBlockSize);
+
+        juce::AudioBuffer<float> block (2, testBlockSize);
+        juce::MidiBuffer midi;
+        block.clear();
+        plugin->processBlock (block, midi);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (200); // latency news travel asynchronously
+
+        const auto ratioIndex = rate <= 48000.0 ? 3 : rate <= 96000.0 ? 2 : 1;
+        juce::dsp::Oversampling<double> reference (2, (size_t) ratioIndex, juce::dsp::Oversampling<double>::filterHalfBandFIREquiripple, true, false);
+        const auto expected = (int) reference.getLatencyInSamples();
+
+        // A change while running is reported from the plug-in's 50 ms timer with a later block.
+        juce::Thread::sleep (120);
+        plugin->processBlock (block, midi);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        EXPECT_EQ (plugin->getLatencySamples(), expected);
+
+        // Once the bypass delay has glided to the latency (one second), bypassed audio is the input
+        // delayed by exactly the reported latency.
+        const auto numBlocks = (int) std::ceil (rate * 1.1 / testBlockSize);
+
+        for (int i = 0; i < numBlocks; ++i)
+        {
+            block.clear();
+            plugin->processBlock (block, midi);
+        }
+
+        plugin->getBypassParameter()->setValueNotifyingHost (1.0f);
+        block.clear();
+        plugin->processBlock (block, midi); // delivers the bypass
+
+        block.clear();
+        block.setSample (0, 0, 0.5f);
+        block.setSample (1, 0, 0.5f);
+        plugin->processBlock (block, midi);
+
+        for (int i = 0; i < testBlockSize; ++i)
+            ASSERT_EQ (block.getSample (1, i), i == expected ? 0.5f : 0.0f) << "sample " << i;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, testing::ValuesIn (formatCases),

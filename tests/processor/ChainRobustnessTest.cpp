@@ -1,0 +1,149 @@
+// The processor under hostile use: random parameter values at every block, every rate, block
+// sizes from 1 to beyond the prepared maximum, and automation from another thread.
+
+#include "processor/PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+namespace
+{
+    juce::AudioBuffer<float> noise (juce::Random& random, int numSamples)
+    {
+        juce::AudioBuffer<float> buffer (2, numSamples);
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < numSamples; ++i)
+                buffer.setSample (channel, i, random.nextFloat() * 2.0f - 1.0f);
+
+        return buffer;
+    }
+
+    void randomiseParameters (PluginProcessor& processor, juce::Random& random, int count)
+    {
+        const auto& parameters = processor.getParameters();
+
+        for (int i = 0; i < count; ++i)
+            parameters[random.nextInt (parameters.size())]->setValueNotifyingHost (random.nextFloat());
+    }
+
+    /** Fails the test at the first sample that is not finite, not normal (but zero), or absurdly loud. */
+    void expectHealthy (const juce::AudioBuffer<float>& buffer, const std::string& where)
+    {
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        {
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+            {
+                const auto x = buffer.getSample (channel, i);
+                ASSERT_TRUE (std::isfinite (x)) << where << " channel " << channel << " sample " << i;
+                ASSERT_NE (std::fpclassify (x), FP_SUBNORMAL) << where;
+                ASSERT_LT (std::abs (x), 1000.0f) << where;
+            }
+        }
+    }
+} // namespace
+
+TEST (ChainRobustness, OutputStaysFiniteForRandomSettingsAtEveryRateAndBlockSize)
+{
+    juce::Random random (2024);
+    const int blockSizes[] { 1, 7, 64, 511, 512, 2048, 4096 };
+
+    for (const auto rate : { 32000.0, 44100.0, 48000.0, 96000.0, 192000.0 })
+    {
+        PluginProcessor processor;
+        processor.setPlayConfigDetails (2, 2, rate, 512);
+        processor.prepareToPlay (rate, 512);
+        juce::MidiBuffer midi;
+
+        for (int block = 0; block < 60; ++block)
+        {
+            randomiseParameters (processor, random, 12);
+            auto buffer = noise (random, blockSizes[block % std::size (blockSizes)]);
+            processor.processBlock (buffer, midi);
+            expectHealthy (buffer, std::to_string (rate) + " Hz, block " + std::to_string (block));
+
+            if (HasFatalFailure())
+                return;
+        }
+    }
+}
+
+TEST (ChainRobustness, EveryStageAtItsExtremesStaysFinite)
+{
+    PluginProcessor processor;
+    processor.setPlayConfigDetails (2, 2, 32000.0, 256);
+    processor.prepareToPlay (32000.0, 256);
+    juce::MidiBuffer midi;
+    juce::Random random (5);
+
+    for (const auto extreme : { 0.0f, 1.0f })
+    {
+        for (auto* parameter : processor.getParameters())
+            parameter->setValueNotifyingHost (extreme);
+
+        processor.getBypassParameter()->setValueNotifyingHost (0.0f);
+
+        for (int block = 0; block < 40; ++block)
+        {
+            auto buffer = noise (random, 256);
+            processor.processBlock (buffer, midi);
+            expectHealthy (buffer, "all parameters at " + std::to_string (extreme));
+
+            if (HasFatalFailure())
+                return;
+        }
+    }
+}
+
+TEST (ChainRobustness, AutomationFromAnotherThreadWhileBlocksRun)
+{
+    PluginProcessor processor;
+    processor.setPlayConfigDetails (2, 2, 48000.0, 256);
+    processor.prepareToPlay (48000.0, 256);
+
+    std::atomic<bool> done { false };
+    std::thread automation ([&] {
+        juce::Random random (77);
+        while (! done.load())
+            randomiseParameters (processor, random, 1);
+    });
+
+    juce::Random random (78);
+    juce::MidiBuffer midi;
+
+    for (int block = 0; block < 400 && ! HasFatalFailure(); ++block)
+    {
+        auto buffer = noise (random, 256);
+        processor.processBlock (buffer, midi);
+        expectHealthy (buffer, "block " + std::to_string (block));
+    }
+
+    done = true;
+    automation.join();
+}
+
+TEST (ChainRobustness, TheProcessorReportsTheChainLatencyAtPrepareAndWithinATimerTick)
+{
+    PluginProcessor processor;
+    processor.apvts.getParameter (pOsButton)->setValueNotifyingHost (1.0f);
+    processor.setPlayConfigDetails (2, 2, 48000.0, 512);
+    processor.prepareToPlay (48000.0, 512);
+
+    const auto atX8 = processor.getLatencySamples();
+    EXPECT_GT (atX8, 0);
+    EXPECT_EQ (atX8, processor.mainChain.getLatencySamples());
+
+    processor.apvts.getParameter (pFixOsX2Btn)->setValueNotifyingHost (1.0f);
+    juce::AudioBuffer<float> buffer (2, 512);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    processor.processBlock (buffer, midi); // the chain applies the change on its thread
+    EXPECT_EQ (processor.getLatencySamples(), atX8); // not reported from the render thread
+
+    processor.timerCallback (PluginProcessor::AnalyserFeedTimer);
+    EXPECT_EQ (processor.getLatencySamples(), processor.mainChain.getLatencySamples());
+    EXPECT_LT (processor.getLatencySamples(), atX8);
+}
