@@ -39,6 +39,7 @@ target_compile_definitions(K715Calvara PUBLIC
 
 target_link_libraries(K715Calvara
     PRIVATE
+        K715Artwork
         juce::juce_audio_utils
         juce::juce_audio_plugin_client
         juce::juce_dsp
