@@ -583,6 +583,118 @@ void SubProcessor::setMeasurementLowPassCutoff() noexcept
 }
 
 //==============================================================================
+void SubProcessor::setDriftSources (std::function<juce::uint32()> millisecondClock, juce::int64 seed)
+{
+    driftClock = std::move (millisecondClock);
+    driftRandom.setSeed (seed);
+    driftClocks = {};
+}
+
+double SubProcessor::driftDraw (double scale) noexcept
+{
+    return ((double) (driftRandom.nextInt (10000) - 5000) * 2.0 / 10000.0 / 100.0) * scale;
+}
+
+void SubProcessor::drift() noexcept
+{
+    enum { highShelfClock, tremorClock, lowBandClock, midBandClock, highBandClock };
+
+    const auto stereoDualMono = isOn (F::dualMono) && getField (F::mslr) == 0.0f;
+    const auto elapsed = [this] (int clock) { return (juce::uint64) driftClock() - driftClocks[(size_t) clock]; };
+    const auto restart = [this] (int clock) { driftClocks[(size_t) clock] = (juce::uint64) driftClock(); };
+
+    // High shelf and Air (stereo dual mono only) and the crosstalk high-pass (always).
+    {
+        const auto j = (float) driftDraw (5.0);
+
+        if ((float) elapsed (highShelfClock) >= 842.75f * (1.0f + j))
+        {
+            auto m = 1.0f + j;
+
+            if (stereoDualMono)
+            {
+                const auto d = (float) driftDraw (0.5);
+                driftRandom.nextInt (10000); // drawn and discarded
+                checkHS (d);
+                m = j / 1.618f + 1.0f;
+            }
+
+            restart (highShelfClock);
+            setFilterCutoff (crosstalkFilter, (double) m * crosstalkBaseFrequencyHz);
+        }
+    }
+
+    // Tremor: one value for both channels (a right value of 0 takes the left one).
+    {
+        const auto j = driftDraw (20.0);
+
+        if ((double) elapsed (tremorClock) >= (j + 1.0) * 61.0)
+        {
+            const auto v = (float) driftDraw (getField (F::mslr) == 0.0f ? 0.15 : 0.03);
+            tremorSection.setFilterFreqRand (v, 0.0f);
+            tremorSection.setFilterQGainRand (v, 0.0f);
+            tremorSection.setFilterQValueRand (v, 0.0f);
+            checkTr();
+            restart (tremorClock);
+        }
+    }
+
+    // Bands: independent left and right values in stereo dual mono.
+    const auto driftBand = [&] (int bandIndex, double leftRightScale, double commonScale) {
+        double left, right;
+
+        if (stereoDualMono)
+        {
+            left = driftDraw (leftRightScale);
+            right = driftDraw (leftRightScale);
+        }
+        else
+        {
+            left = right = driftDraw (commonScale);
+        }
+
+        auto& band = bands[(size_t) bandIndex];
+        band.main.setFilterFreqRand ((float) left, (float) right);
+        band.cut.setFilterFreqRand ((float) left, (float) right);
+        band.main.setFilterQGainRand ((float) left, (float) right);
+        band.cut.setFilterQGainRand ((float) left, (float) right);
+        band.main.setFilterQValueRand ((float) left, (float) right);
+        band.cut.setFilterQValueRand ((float) left, (float) right);
+        checkBand (bandIndex);
+    };
+
+    {
+        const auto j = (float) driftDraw ((double) 0.0927f);
+
+        if ((float) elapsed (lowBandClock) >= 30.0f * (1.0f + j))
+        {
+            driftBand (0, 0.0927, 0.0927);
+            restart (lowBandClock);
+        }
+    }
+
+    {
+        const auto j = (float) driftDraw ((double) 0.15f);
+
+        if ((float) elapsed (midBandClock) >= 30.0f * (1.0f + j))
+        {
+            driftBand (1, 0.15, 0.15);
+            restart (midBandClock);
+        }
+    }
+
+    {
+        const auto j = driftDraw ((double) 0.15f);
+
+        if ((double) elapsed (highBandClock) >= (j + 1.0) * 30.0)
+        {
+            driftBand (2, 0.1, 0.15);
+            restart (highBandClock);
+        }
+    }
+}
+
+//==============================================================================
 const MSIIR& SubProcessor::getBandSection (int band, int section) const noexcept
 {
     const auto& b = bands[(size_t) juce::jlimit (0, 2, band)];
@@ -860,7 +972,7 @@ void SubProcessor::processWet (juce::AudioBuffer<double>& buffer)
 
     mainOutputGain.apply (w, numSamples);
 
-    // (drift)
+    drift();
 
     if (stereo)
         processStereoModes (w, dryBuffer);

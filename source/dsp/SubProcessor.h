@@ -18,6 +18,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 /** A gain that ramps linearly from its current value to its target across one block. */
@@ -150,6 +151,13 @@ public:
     const K382& getSoulClipStage() const noexcept { return soulClip; }
     const K382& getSoulShaperStage() const noexcept { return soulShaper; }
     const K382& getO2Stage (bool pairA, bool clip) const noexcept;
+    double getCrosstalkCutoffHz() const noexcept { return crosstalkFilter.getCutoffFrequency(); }
+
+    //==============================================================================
+    /** Where the drift takes its time (milliseconds) and its random numbers from: by default the
+        system's millisecond counter and a generator of this chain's own, seeded randomly. Tests
+        give a clock of their own and a fixed seed. Note: not while the chain processes. */
+    void setDriftSources (std::function<juce::uint32()> millisecondClock, juce::int64 seed);
 
 private:
     using Filter = juce::dsp::StateVariableTPTFilter<double>;
@@ -175,6 +183,8 @@ private:
     void applySmoothing() noexcept;
     void setMeasurementLowPassCutoff() noexcept;
     void setFilterCutoff (Filter& filter, double cutoffHz) noexcept;
+    void drift() noexcept;
+    double driftDraw (double scale) noexcept;
     void markStages (std::uint32_t stages) noexcept { pendingStages.fetch_or (stages, std::memory_order_release); }
     bool isOn (Field field) const noexcept { return getField (field) != 0.0f; }
     bool stageSwitch (const juce::String& identifier) const noexcept;
@@ -231,6 +241,11 @@ private:
     RampedGain mainOutputGain, preTrim, postTrim;
     juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear> biasSmoother;
     float biasStepRemainder = 0.0f;
+
+    // drift: the last drift time of the high shelf, tremor, low, mid and high band (ms)
+    std::array<juce::uint64, 5> driftClocks {};
+    std::function<juce::uint32()> driftClock { [] { return juce::Time::getMillisecondCounter(); } };
+    juce::Random driftRandom;
 
     // measurement low-pass filters of the "IIR" chain
     std::array<Filter, 2> measurementLowPass;

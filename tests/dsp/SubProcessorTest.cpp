@@ -63,6 +63,7 @@ namespace
             : chain (context, name)
         {
             context.setSampleRate (rate);
+            chain.setDriftSources ([] { return 0u; }, 1); // a clock that never moves: no drift
             chain.parameterChanged (pSoulButton, 0.0f);
             chain.parameterChanged (pTremorButton, 0.0f);
             chain.prepareToPlay ({ rate, (juce::uint32) blockSize, (juce::uint32) numChannels });
@@ -437,6 +438,7 @@ TEST (ProcessingChain, ABiasChangeActsAtSmallBlockSizes)
     const auto makeChain = [] (stk::Stk& context, float initialBias) {
         context.setSampleRate (rate);
         auto chain = std::make_unique<SubProcessor> (context, "Main");
+        chain->setDriftSources ([] { return 0u; }, 1);
         chain->parameterChanged (paramSoulSlider, 100.0f);
         chain->parameterChanged (pBiasSldr, initialBias);
         chain->prepareToPlay ({ rate, 64, 2 });
@@ -588,6 +590,7 @@ TEST (ProcessingChain, BlocksLongerThanPreparedAreProcessedInSlices)
 
     for (auto* chain : { &whole, &sliced })
     {
+        chain->setDriftSources ([] { return 0u; }, 1);
         chain->parameterChanged (pOsButton, 1.0f);
         chain->parameterChanged (pModButton, 1.0f);
         chain->prepareToPlay ({ rate, 256, 2 });
