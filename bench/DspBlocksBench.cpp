@@ -33,11 +33,38 @@ namespace
             buffer.copyFrom (channel, 0, source, channel, 0, source.getNumSamples());
     }
 
-    void reportPerStereoSample (benchmark::State& state, int blockSize)
+    /** Times processBlock on a fresh copy of the same stereo noise per iteration and reports the
+        time per stereo sample. */
+    template <typename ProcessBlock>
+    void runBlocks (benchmark::State& state, int blockSize, ProcessBlock&& processBlock)
     {
+        const auto noise = makeNoise (blockSize);
+        juce::AudioBuffer<double> buffer (2, blockSize);
+        juce::ScopedNoDenormals noDenormals;
+
+        for (auto _ : state)
+        {
+            refill (buffer, noise);
+            processBlock (buffer);
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        }
+
         state.SetItemsProcessed ((int64_t) state.iterations() * blockSize);
         state.counters["time_per_stereo_sample"] =
             benchmark::Counter ((double) state.iterations() * blockSize, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    }
+
+    /** Calls function (sample, channel) on every sample, channel by channel. */
+    template <typename Function>
+    void forEachSample (juce::AudioBuffer<double>& buffer, Function&& function)
+    {
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        {
+            auto* samples = buffer.getWritePointer (channel);
+
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                function (samples[i], channel);
+        }
     }
 
     /** Frequency, Q and gain that suit the type. */
@@ -53,26 +80,20 @@ namespace
     {
         const auto type = (MSIIR::FilterType) state.range (0);
         const auto blockSize = (int) state.range (1);
-        const auto noise = makeNoise (blockSize);
-        juce::AudioBuffer<double> buffer (2, blockSize);
 
         MSIIR section (type);
         section.prepare ({ sampleRate, (juce::uint32) blockSize, 2 }, 1);
         configure (section, type, 1000.0f);
 
+        juce::AudioBuffer<double> silence (2, blockSize);
+
         for (int i = 0; i < 50; ++i)
-            section.process (buffer); // let the ramps land
-
-        juce::ScopedNoDenormals noDenormals;
-
-        for (auto _ : state)
         {
-            refill (buffer, noise);
-            section.process (buffer);
-            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+            silence.clear();
+            section.process (silence); // let the ramps land
         }
 
-        reportPerStereoSample (state, blockSize);
+        runBlocks (state, blockSize, [&] (auto& buffer) { section.process (buffer); });
     }
 
     /** A new frequency target every block and a frequency offset: the coefficients are
@@ -81,27 +102,19 @@ namespace
     {
         const auto type = (MSIIR::FilterType) state.range (0);
         const auto blockSize = (int) state.range (1);
-        const auto noise = makeNoise (blockSize);
-        juce::AudioBuffer<double> buffer (2, blockSize);
 
         MSIIR section (type);
         section.prepare ({ sampleRate, (juce::uint32) blockSize, 2 }, 1);
         configure (section, type, 1000.0f);
         section.setFilterFreqRand (0.01f, 0.02f);
-
-        juce::ScopedNoDenormals noDenormals;
         auto flip = false;
 
-        for (auto _ : state)
+        runBlocks (state, blockSize, [&] (auto& buffer)
         {
             flip = ! flip;
             section.setFilterFreq (flip ? 1000.0f : 1200.0f, -1.0f);
-            refill (buffer, noise);
             section.process (buffer);
-            benchmark::DoNotOptimize (buffer.getReadPointer (0));
-        }
-
-        reportPerStereoSample (state, blockSize);
+        });
     }
 
     void registerMsiir (const char* name, void (*function) (benchmark::State&), std::initializer_list<int64_t> blockSizes)
@@ -119,59 +132,41 @@ namespace
     //==============================================================================
     void k382 (benchmark::State& state)
     {
-        constexpr int blockSize = 256;
-        const auto noise = makeNoise (blockSize);
-        juce::AudioBuffer<double> buffer (2, blockSize);
-
         stk::Stk context;
         K382 stage (context);
         stage.setSaturationMode ((K382::SaturationMode) state.range (0));
         stage.setVolume ((float) state.range (1) / 100.0f);
         stage.prepare (sampleRate);
 
-        juce::ScopedNoDenormals noDenormals;
-
-        for (auto _ : state)
+        runBlocks (state, 256, [&] (auto& buffer)
         {
-            refill (buffer, noise);
-
-            for (int channel = 0; channel < 2; ++channel)
-            {
-                auto* samples = buffer.getWritePointer (channel);
-
-                for (int i = 0; i < blockSize; ++i)
-                    stage.render (samples[i], channel);
-            }
-
-            benchmark::DoNotOptimize (buffer.getReadPointer (0));
-        }
-
-        reportPerStereoSample (state, blockSize);
+            forEachSample (buffer, [&] (double& sample, int channel) { stage.render (sample, channel); });
+        });
     }
 
     //==============================================================================
     /** Push and pop of both channels; arg 0: settled at 100 samples, 1: always ramping. */
     void delayLine (benchmark::State& state)
     {
-        constexpr int blockSize = 256;
-        const auto noise = makeNoise (blockSize);
-        juce::AudioBuffer<double> buffer (2, blockSize);
         const auto ramping = state.range (0) != 0;
 
         MDelayLine2 line;
-        line.prepare ({ sampleRate, (juce::uint32) blockSize, 2 });
+        line.prepare ({ sampleRate, 256, 2 });
         line.setDelay (100.0);
 
-        for (int i = 0; i < 48000; ++i)
-            for (int channel = 0; channel < 2; ++channel)
-            {
-                line.pushSample (channel, 0.0);
-                line.popSample (channel);
-            }
+        const auto delaySample = [&] (double& sample, int channel)
+        {
+            line.pushSample (channel, sample);
+            sample = line.popSample (channel);
+        };
+
+        juce::AudioBuffer<double> silence (2, 48000); // one second: the ramp lands
+        silence.clear();
+        forEachSample (silence, delaySample);
 
         auto flip = false;
 
-        for (auto _ : state)
+        runBlocks (state, 256, [&] (auto& buffer)
         {
             if (ramping)
             {
@@ -179,39 +174,14 @@ namespace
                 line.setDelay (flip ? 400.0 : 100.0);
             }
 
-            refill (buffer, noise);
-
-            for (int channel = 0; channel < 2; ++channel)
-            {
-                auto* samples = buffer.getWritePointer (channel);
-
-                for (int i = 0; i < blockSize; ++i)
-                {
-                    line.pushSample (channel, samples[i]);
-                    samples[i] = line.popSample (channel);
-                }
-            }
-
-            benchmark::DoNotOptimize (buffer.getReadPointer (0));
-        }
-
-        reportPerStereoSample (state, blockSize);
+            forEachSample (buffer, delaySample);
+        });
     }
 
     /** Only the refill every figure includes, for reference. */
     void copyOnly (benchmark::State& state)
     {
-        constexpr int blockSize = 256;
-        const auto noise = makeNoise (blockSize);
-        juce::AudioBuffer<double> buffer (2, blockSize);
-
-        for (auto _ : state)
-        {
-            refill (buffer, noise);
-            benchmark::DoNotOptimize (buffer.getReadPointer (0));
-        }
-
-        reportPerStereoSample (state, blockSize);
+        runBlocks (state, 256, [] (auto&) {});
     }
 
     //==============================================================================

@@ -5,11 +5,12 @@
 #include <array>
 #include <cmath>
 
-/** Raw coefficient sets of the bilinear-transform designs, in the input order of
-    smacore::Coefficients::assignImpl: {b0, b1, a0, a1} for first order and
-    {b0, b1, b2, a0, a1, a2} for second order. Frequencies in Hz, gains linear (not decibels).
-    The second-order sections follow R. Bristow-Johnson's "Audio EQ Cookbook"; the peak and shelf
-    designs floor the frequency at 2 Hz. */
+/** Raw coefficient sets in the input order of smacore::Coefficients::assignImpl:
+    {b0, b1, a0, a1} for first order and {b0, b1, b2, a0, a1, a2} for second order. Each is the
+    bilinear transform, pre-warped to the design frequency, of the analog prototype named on it
+    (s normalised to that frequency); the peak and shelves are those of R. Bristow-Johnson's
+    "Audio EQ Cookbook" and floor the frequency at 2 Hz. Frequencies in Hz, gains linear (not
+    decibels); no state is kept. */
 namespace iir_designs
 {
     using FirstOrder = std::array<double, 4>;

@@ -148,18 +148,22 @@ namespace
         }
     };
 
-    void skipWhenNotCounting()
-    {
-#if ! K715_COUNTS_ALLOCATIONS
-        GTEST_SKIP() << "allocations are counted only on glibc without sanitizers";
+#if K715_COUNTS_ALLOCATIONS
+    constexpr bool countsAllocations = true;
+#else
+    constexpr bool countsAllocations = false;
 #endif
-    }
 } // namespace
+
+#define K715_SKIP_WHEN_NOT_COUNTING \
+    if (! countsAllocations)        \
+        GTEST_SKIP() << "allocations are counted only on glibc without sanitizers"
+
 
 //==============================================================================
 TEST (RealtimeSafety, TheCounterSeesAllocationsAndLocks)
 {
-    skipWhenNotCounting();
+    K715_SKIP_WHEN_NOT_COUNTING;
 
     ScopedCounter counter;
     auto* numbers = new std::vector<int> (100);
@@ -176,7 +180,7 @@ TEST (RealtimeSafety, TheCounterSeesAllocationsAndLocks)
 
 TEST (RealtimeSafety, MSIIRProcessingNeitherAllocatesNorLocks)
 {
-    skipWhenNotCounting();
+    K715_SKIP_WHEN_NOT_COUNTING;
 
     for (int type = 0; type < 9; ++type)
     {
@@ -207,7 +211,7 @@ TEST (RealtimeSafety, MSIIRProcessingNeitherAllocatesNorLocks)
 
 TEST (RealtimeSafety, K382RenderingNeitherAllocatesNorLocks)
 {
-    skipWhenNotCounting();
+    K715_SKIP_WHEN_NOT_COUNTING;
 
     stk::Stk context;
     K382 stage (context);
@@ -235,7 +239,7 @@ TEST (RealtimeSafety, K382RenderingNeitherAllocatesNorLocks)
 
 TEST (RealtimeSafety, MDelayLine2PushAndPopNeitherAllocateNorLock)
 {
-    skipWhenNotCounting();
+    K715_SKIP_WHEN_NOT_COUNTING;
 
     MDelayLine2 line;
     line.prepare ({ 48000.0, 256, 2 });
