@@ -93,8 +93,23 @@ namespace ControlArt
             float capLobe, skirtLobe;
         };
 
+        /** Fine grip ridges on the skirt, turning with the knob. */
+        void paintGrip (juce::Graphics& g, const ControlGeometry::Knob& k, float pointerAngle, int numRidges)
+        {
+            for (int i = 0; i < numRidges; ++i)
+            {
+                const auto angle = pointerAngle + 2.0f * pi * ((float) i + 0.5f) / (float) numRidges;
+                const auto facing = std::cos (angle - lightAngle); // ridges facing the light look brighter
+                const auto from = pointOnCircle (k.centre, k.capRadius + 3.0f, angle);
+                const auto to = pointOnCircle (k.centre, k.skirtRadius - 1.5f, angle);
+                drawLine (g, from, to, 1.4f, juce::Colours::black.withAlpha (0.16f - 0.06f * facing));
+                drawLine (g, pointOnCircle (k.centre, k.capRadius + 3.0f, angle + 0.045f), pointOnCircle (k.centre, k.skirtRadius - 1.5f, angle + 0.045f),
+                          1.0f, juce::Colours::white.withAlpha (0.10f + 0.08f * facing));
+            }
+        }
+
         juce::Image knobStrip (const Entry& entry, const ControlGeometry::Knob& k, const KnobColours& c, float pointerWidth,
-                               float pointerInner, int shadowBlur, float shadowOffset)
+                               float pointerInner, int shadowBlur, float shadowOffset, int numGripRidges = 0)
         {
             const auto frameHeight = ArtworkCatalogue::frameHeight (entry);
             const auto frame = juce::Rectangle<int> (entry.width, frameHeight);
@@ -120,6 +135,10 @@ namespace ControlArt
                 g.drawImageAt (base, 0, 0);
 
                 const auto angle = k.angleAt (travel);
+
+                if (numGripRidges > 0)
+                    paintGrip (g, k, angle, numGripRidges);
+
                 drawLine (g, pointOnCircle (k.centre, pointerInner, angle), pointOnCircle (k.centre, k.capRadius - 4.0f, angle),
                           pointerWidth, c.pointer);
 
@@ -173,7 +192,7 @@ namespace ControlArt
         else
             c = { Colour (0xff9ea2a7), Colour (0xffd3d5d8), Colour (0xff141516), Colour (0xff141516), {}, 0.10f, 0.06f };
 
-        return knobStrip (entry, k, c, 5.5f, 16.0f, 6, 5.0f);
+        return knobStrip (entry, k, c, 5.5f, 16.0f, 6, 5.0f, 60);
     }
 
     juce::Image bandKnob (const Entry& entry, const ArtStyle& style, int band, bool isGainKnob)

@@ -216,7 +216,7 @@ namespace PanelArt
                 if (side == juce::Justification::centredTop)
                     anchor = centre.translated (0.0f, -37.0f);
                 else if (side == juce::Justification::centredBottom)
-                    anchor = centre.translated (0.0f, 37.0f);
+                    anchor = centre.translated (0.0f, 48.0f);
                 else if (side == juce::Justification::centredLeft)
                     anchor = centre.translated (-24.0f, 0.0f);
                 else
@@ -541,8 +541,13 @@ namespace PanelArt
             g.drawRoundedRectangle (screen.expanded (1.5f).translated (0.0f, 1.5f), 9.0f, 1.5f);
             g.setColour (Colour (0xff0a0a0a));
             g.fillRoundedRectangle (screen, 8.0f);
-            g.setColour (Colour (0xff282828));
-            g.fillRoundedRectangle (screen.reduced (64.0f, 8.0f).withTrimmedRight (-56.0f), 4.0f);
+            g.setGradientFill (juce::ColourGradient (juce::Colours::black, 0.0f, screen.getY(), juce::Colours::transparentBlack, 0.0f,
+                                                     screen.getY() + 12.0f, false));
+            g.fillRoundedRectangle (screen.withHeight (12.0f), 8.0f);
+
+            // The range control's column at the left, the plot to its right.
+            g.setColour (Colour (0xff1a1b1d));
+            g.fillRect (Rectangle<float> (70.0f, screen.getY() + 12.0f, 1.5f, screen.getHeight() - 24.0f));
         }
     } // namespace
 
@@ -649,7 +654,7 @@ namespace PanelArt
         const auto red = style.isDark ? Colour (0xffff5a48) : Colour (0xffc62d22);
         auto image = newImage (width, height);
         juce::Graphics g (image);
-        const auto zone = Rectangle<float> (5.0f, limitY, (float) width - 8.0f, (float) height - limitY - 2.0f);
+        const auto zone = Rectangle<float> (20.0f, limitY, (float) width - 23.0f, (float) height - limitY - 2.0f);
 
         {
             juce::Graphics::ScopedSaveState state (g);
@@ -685,13 +690,20 @@ namespace PanelArt
             juce::Graphics rg (ring);
             paintMakerMark (rg, centre, 150.0f * s, juce::Colours::white, juce::Colours::transparentWhite);
         }
-        {
+        const auto paintRing = [&] {
             juce::Graphics::ScopedSaveState state (g);
             g.setGradientFill (juce::ColourGradient (Colour (0xfff4f5f6), 90.0f * s, 60.0f * s, Colour (0xff8e949b), 420.0f * s, 380.0f * s, false));
             g.drawImageTransformed (ring, {}, true);
-        }
+        };
 
+        // The wave runs over the ring on the left and under it on the right.
+        paintRing();
         paintMakerMark (g, centre, 150.0f * s, juce::Colours::transparentWhite, Colour (0xffff6b3d));
+        {
+            juce::Graphics::ScopedSaveState state (g);
+            g.reduceClipRegion (juce::Rectangle<float> (centre.x + 90.0f * s, centre.y - 70.0f * s, 100.0f * s, 140.0f * s).toNearestInt());
+            paintRing();
+        }
         drawTextAt (g, "ORVANELL", fonts.get (Face::sansBold, 62.0f * s, 1.0f, 0.3f), { 256.0f * s, 450.0f * s }, Colour (0xfff2f3f4));
         return image;
     }
