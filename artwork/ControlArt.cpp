@@ -453,13 +453,14 @@ namespace ControlArt
         const auto frameHeight = (float) ArtworkCatalogue::frameHeight (entry);
         const auto window = juce::Rectangle<float> (1.5f, 2.5f, (float) entry.width - 3.0f, frameHeight - 5.0f);
         constexpr float baseline = 37.0f, peak = 23.0f;
-        const float centres[] = { 24.0f, 70.5f, 124.0f };
-        const float widths[] = { 9.5f, 6.2f, 3.8f };
+        const float centres[] = { 27.0f, 72.0f, 123.0f };
+        const float widths[] = { 7.6f, 5.6f, 3.8f };
 
         const auto bell = [&] (int i) {
             juce::Path p;
             const auto sigma = widths[i];
-            const auto from = centres[i] - 3.4f * sigma - 5.0f, to = centres[i] + 3.4f * sigma + 5.0f;
+            const auto from = juce::jmax (window.getX() + 5.0f, centres[i] - 3.2f * sigma);
+            const auto to = juce::jmin (window.getRight() - 5.0f, centres[i] + 3.2f * sigma);
             p.startNewSubPath (from, baseline);
 
             for (float x = from; x <= to; x += 0.5f)

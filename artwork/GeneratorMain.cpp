@@ -7,9 +7,10 @@
 //       writes BinaryData.h, BinaryData.cpp and BinaryData1.cpp ... from the PNGs
 //   K715ArtworkGenerator contact-sheet <file.png> [--fonts <dir>]
 //       draws every image and writes one PNG that shows them all with their numbers
-//   K715ArtworkGenerator preview <file.png> [--dark] [--analyser] [--crop x,y,w,h] [--from <pngFolder>] [--fonts <dir>]
+//   K715ArtworkGenerator preview <file.png> [--dark] [--analyser] [--crop x,y,w,h] [--half] [--from <pngFolder>] [--fonts <dir>]
 //       the panel as the editor will show it, controls at typical settings, for review; with
-//       --from, made of the PNGs written by render instead of freshly drawn images
+//       --from, made of the PNGs written by render instead of freshly drawn images; with --half,
+//       at the editor's design size
 
 #include "ArtworkRenderer.h"
 #include "BinaryDataWriter.h"
@@ -215,6 +216,10 @@ namespace
         if (const auto crop = juce::StringArray::fromTokens (optionValue (args, "--crop"), ",", {}); crop.size() == 4)
             image = image.getClippedImage ({ crop[0].getIntValue(), crop[1].getIntValue(), crop[2].getIntValue(), crop[3].getIntValue() });
 
+        // The editor at its design size shows the artwork at half size.
+        if (args.contains ("--half"))
+            image = image.rescaled (image.getWidth() / 2, image.getHeight() / 2, juce::Graphics::highResamplingQuality);
+
         const auto png = PngWriter::encode (image);
 
         if (! file.replaceWithData (png.getData(), png.getSize()))
@@ -228,7 +233,7 @@ namespace
         std::cerr << "usage: K715ArtworkGenerator render <folder> [--fonts <dir>] [--only <n,n,...>]\n"
                      "       K715ArtworkGenerator embed <pngFolder> <sourceFolder> [--shards <count>]\n"
                      "       K715ArtworkGenerator contact-sheet <file.png> [--fonts <dir>]\n"
-                     "       K715ArtworkGenerator preview <file.png> [--dark] [--analyser] [--crop x,y,w,h] [--from <pngFolder>] [--fonts <dir>]"
+                     "       K715ArtworkGenerator preview <file.png> [--dark] [--analyser] [--crop x,y,w,h] [--half] [--from <pngFolder>] [--fonts <dir>]"
                   << std::endl;
         return 2;
     }

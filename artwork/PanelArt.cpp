@@ -96,7 +96,7 @@ namespace PanelArt
             juce::Font legendFont (float height = 16.0f) const { return fonts.get (Face::sansBold, height, 1.0f, 0.14f); }
             juce::Font numberFont (float height = 14.0f) const { return fonts.get (Face::sans, height, 0.88f, 0.0f); }
             juce::Font bigKnobFont() const { return numberFont (15.0f); }
-            juce::Font smallKnobFont() const { return numberFont (12.0f); }
+            juce::Font smallKnobFont() const { return numberFont (13.0f); }
 
             void legend (const juce::String& text, Point<float> centre, float height = 16.0f) const
             {
@@ -183,9 +183,9 @@ namespace PanelArt
                 const auto trim = ControlGeometry::trimForStrip ((float) entry->width, frameHeight);
                 const auto minimum = PanelLayout::parameterMinimum (parameterId);
                 const auto maximum = PanelLayout::parameterMaximum (parameterId);
-                const auto font = numberFont (13.0f);
+                const auto font = numberFont (14.0f);
 
-                drawTextAnchored (g, name, fonts.get (Face::sansBold, 11.5f, 1.0f, 0.16f), PanelLayout::toPanel (c, { 8.0f, trim.y - 26.0f }),
+                drawTextAnchored (g, name, fonts.get (Face::sansBold, 12.5f, 1.0f, 0.14f), PanelLayout::toPanel (c, { 8.0f, trim.y - 27.0f }),
                                   juce::Justification::centredLeft, ArtStyle::centreInkSoft);
 
                 drawTextAnchored (g, scaleNumber (minimum), font, PanelLayout::toPanel (c, { trim.leftX - 15.0f, trim.y }),
@@ -199,10 +199,10 @@ namespace PanelArt
                 g.setColour (ArtStyle::centreInk);
                 g.fillPath (notch);
 
-                for (auto t : { 0.0f, 0.25f, 0.75f, 1.0f })
+                for (auto t : { 0.0f, 0.25f, 0.5f, 0.75f, 1.0f })
                 {
                     const auto p = PanelLayout::toPanel (c, trim.pointAt (t));
-                    drawLine (g, p.translated (0.0f, -22.0f), p.translated (0.0f, -18.0f), 1.4f, ArtStyle::centreInkSoft);
+                    drawLine (g, p.translated (0.0f, 17.5f), p.translated (0.0f, 21.0f), 1.4f, ArtStyle::centreInkSoft);
                 }
             }
 
@@ -475,7 +475,7 @@ namespace PanelArt
 
             const auto ink = ArtStyle::centreInk;
             const auto soft = ArtStyle::centreInkSoft;
-            const auto numbers = p.numberFont (13.5f);
+            const auto numbers = p.numberFont (14.0f);
 
             for (int band = 0; band < 3; ++band)
             {
@@ -526,9 +526,9 @@ namespace PanelArt
 
                 const auto& minus = PanelLayout::control (id ("revqminus_btn").toRawUTF8());
                 const auto& plus = PanelLayout::control (id ("revq_btn").toRawUTF8());
-                drawTextAt (g, juce::String ("REV Q ") + juce::String::charToString (0x2212), p.legendFont (11.0f),
+                drawTextAt (g, juce::String ("REV Q ") + juce::String::charToString (0x2212), p.legendFont (12.0f),
                             minus.bounds.toFloat().getCentre().translated (0.0f, -33.0f), ink);
-                drawTextAt (g, "REV Q +", p.legendFont (11.0f), plus.bounds.toFloat().getCentre().translated (0.0f, -33.0f), ink);
+                drawTextAt (g, "REV Q +", p.legendFont (12.0f), plus.bounds.toFloat().getCentre().translated (0.0f, -33.0f), ink);
             }
 
             drawTextAt (g, "K715 CALVARA", p.fonts.get (Face::sansBold, 12.0f, 1.0f, 0.5f), { 911.0f, 984.0f }, soft);

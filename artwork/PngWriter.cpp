@@ -59,7 +59,6 @@ namespace PngWriter
         {
             int width = 0, height = 0;
             std::vector<juce::uint32> rgba; // straight (not premultiplied) alpha, packed R G B A from the top byte
-            bool opaque = true;
         };
 
         Pixels readPixels (const juce::Image& image)
@@ -77,7 +76,6 @@ namespace PngWriter
                 {
                     const auto c = data.getPixelColour (x, y);
                     const auto a = c.getAlpha();
-                    p.opaque = p.opaque && a == 255;
 
                     // Fully transparent pixels carry no colour, which keeps them compressible.
                     p.rgba[(size_t) (y * p.width + x)] = a == 0 ? 0u
@@ -379,12 +377,8 @@ namespace PngWriter
 
         const auto usePalette = ! palette.empty();
 
-        int colourType = 6, bytesPerPixel = 4;
-
-        if (usePalette)
-            colourType = 3, bytesPerPixel = 1;
-        else if (pixels.opaque)
-            colourType = 2, bytesPerPixel = 3;
+        const auto colourType = usePalette ? 3 : 6;
+        const auto bytesPerPixel = usePalette ? 1 : 4;
 
         const auto rowBytes = pixels.width * bytesPerPixel;
         std::vector<juce::uint8> raw ((size_t) (rowBytes * pixels.height));
@@ -407,9 +401,7 @@ namespace PngWriter
             dest[0] = (juce::uint8) (c >> 24);
             dest[1] = (juce::uint8) (c >> 16);
             dest[2] = (juce::uint8) (c >> 8);
-
-            if (bytesPerPixel == 4)
-                dest[3] = (juce::uint8) c;
+            dest[3] = (juce::uint8) c;
         }
 
         // Filters rarely help palette indices.
