@@ -170,7 +170,7 @@ namespace
             resources.push_back (std::move (resource));
         }
 
-        const auto command = "K715ArtworkGenerator embed <pngFolder> <sourceFolder> --shards " + juce::String (numShards);
+        const auto command = "ninja K715Artwork (K715ArtworkGenerator embed <pngFolder> <sourceFolder> --shards " + juce::String (numShards) + ")";
 
         if (! BinaryDataWriter::write (resources, sourceFolder, numShards, command))
             return fail ("cannot write the sources into " + sourceFolder.getFullPathName());

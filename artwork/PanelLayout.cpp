@@ -81,7 +81,7 @@ namespace PanelLayout
         };
         // clang-format on
 
-        const ParameterSpec& spec (const char* parameterId)
+        const ParameterSpec& parameterRow (const char* parameterId)
         {
             for (auto& row : parameterTable)
                 if (*row.identifier == parameterId)
@@ -136,7 +136,7 @@ namespace PanelLayout
 
     float travelForValue (const Control& c, double value)
     {
-        const auto& s = spec (c.parameterId);
+        const auto& s = parameterRow (c.parameterId);
         const juce::NormalisableRange<double> range (s.minimum, s.maximum, 0.0, s.skew);
         auto proportion = range.convertTo0to1 (juce::jlimit ((double) s.minimum, (double) s.maximum, value));
 
@@ -150,6 +150,6 @@ namespace PanelLayout
         return (float) ((c.numLookFrames - 1) * proportion / (entry->numTravelFrames - 1));
     }
 
-    double parameterMinimum (const char* parameterId) { return spec (parameterId).minimum; }
-    double parameterMaximum (const char* parameterId) { return spec (parameterId).maximum; }
+    double parameterMinimum (const char* parameterId) { return parameterRow (parameterId).minimum; }
+    double parameterMaximum (const char* parameterId) { return parameterRow (parameterId).maximum; }
 } // namespace PanelLayout
