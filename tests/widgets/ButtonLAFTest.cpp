@@ -1,0 +1,252 @@
+#include "processor/PluginProcessor.h"
+#include "widgets/ArtworkCatalogue.h"
+#include "widgets/ButtonLAF.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    using LAFs::ButtonLAF;
+
+    /** A toggle with its look installed and placed as the main panel places it, painted once so the
+        look has registered itself. */
+    struct PlacedButton
+    {
+        PlacedButton (ButtonLAF::ButtonTypes type, bool blink = false, bool autoRelease = false, bool paintNow = true, int size = 40)
+            : look (type, blink, autoRelease)
+        {
+            button.setClickingTogglesState (true);
+            button.setLookAndFeel (&look);
+            button.setSize (size, size);
+            look.buttonSize = { (float) size, (float) size };
+            look.imageSize = { (float) size, (float) size };
+            look.imageCentre = { size * 0.5f, size * 0.5f };
+            look.needsAttach = true;
+            look.setupLAF (type);
+
+            if (paintNow)
+                paint();
+        }
+
+        ~PlacedButton() { button.setLookAndFeel (nullptr); }
+
+        juce::Image paint()
+        {
+            juce::Image image (juce::Image::ARGB, button.getWidth(), button.getHeight(), true);
+            juce::Graphics g (image);
+            button.paintEntireComponent (g, false);
+            return image;
+        }
+
+        juce::MouseEvent event (float x, float y, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+        {
+            return { juce::Desktop::getInstance().getMainMouseSource(), { x, y }, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                     &button, &button, juce::Time::getCurrentTime(), { x, y }, juce::Time::getCurrentTime(), 1, false };
+        }
+
+        /** A press and release at (x, y): the look sees the press, the button toggles and notifies its
+            listeners (newest first, as JUCE does), then the look sees the release. */
+        void click (float x, float y)
+        {
+            look.mouseDown (event (x, y));
+            button.setToggleState (! button.getToggleState(), juce::sendNotificationSync);
+            look.mouseUp (event (x, y));
+        }
+
+        ButtonLAF look;
+        juce::ToggleButton button;
+    };
+
+    bool samePixels (const juce::Image& a, const juce::Image& b)
+    {
+        if (a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight())
+            return false;
+
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+
+        return true;
+    }
+} // namespace
+
+TEST (ButtonLook, EveryKindCutsItsStripIntoFramesOfTheCatalogueSize)
+{
+    for (int type = 1; type < ButtonLAF::numButtonTypes; ++type)
+    {
+        for (const auto theme : { 1, 0 })
+        {
+            SCOPED_TRACE (juce::String (type) + (theme == 1 ? " bright" : " dark"));
+            ButtonLAF look ((ButtonLAF::ButtonTypes) type, false, false);
+            look.theme = theme;
+            look.setupLAF ((ButtonLAF::ButtonTypes) type);
+
+            const auto* entry = ArtworkCatalogue::findEntry (ButtonLAF::stripResource ((ButtonLAF::ButtonTypes) type, theme));
+            ASSERT_NE (entry, nullptr);
+
+            const auto expectedFrames = type == ButtonLAF::ABCopy ? 4 : 2;
+            ASSERT_EQ (look.getFrames().size(), expectedFrames);
+
+            for (const auto& frame : look.getFrames())
+            {
+                EXPECT_EQ (frame.getWidth(), entry->width);
+                EXPECT_EQ (frame.getHeight(), entry->height / expectedFrames);
+            }
+
+            EXPECT_TRUE (samePixels (look.getOffImage(), look.getFrames()[0]));
+            EXPECT_TRUE (samePixels (look.getOnImage(), look.getFrames()[1]));
+        }
+    }
+}
+
+TEST (ButtonLook, TheToggleStateChoosesTheFrameAndKindZeroDrawsNothing)
+{
+    PlacedButton led (ButtonLAF::GreenLed);
+    const auto off = led.paint();
+    led.button.setToggleState (true, juce::dontSendNotification);
+    const auto on = led.paint();
+    EXPECT_FALSE (samePixels (off, on));
+
+    PlacedButton nothing (ButtonLAF::NoImage);
+    const auto blank = nothing.paint();
+    nothing.button.setToggleState (true, juce::dontSendNotification);
+    EXPECT_TRUE (samePixels (blank, nothing.paint()));
+    EXPECT_TRUE (samePixels (blank, juce::Image (juce::Image::ARGB, 40, 40, true)));
+}
+
+TEST (ButtonLook, LedClicksBesideTheLedAreSetBackAndTheParameterKeepsItsValue)
+{
+    PluginProcessor processor;
+    auto* parameter = processor.apvts.getParameter (pLBActBtn); // on by default
+
+    struct Case { const char* name; float x, y; bool toggles; };
+    const Case cases[] {
+        { "centre", 20, 20, true },
+        { "inside the hit area's corner", 9, 9, true },
+        { "just outside on the left", 8, 20, false },
+        { "top-left corner", 2, 2, false },
+        { "right edge", 31, 20, false },
+        { "bottom edge", 20, 38, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        parameter->setValueNotifyingHost (1.0f);
+        PlacedButton led (ButtonLAF::GreenLed, false, false, false);
+        juce::ButtonParameterAttachment attachment (*dynamic_cast<juce::RangedAudioParameter*> (parameter), led.button);
+        led.paint(); // the look registers after the attachment, as in the editor
+        ASSERT_TRUE (led.button.getToggleState());
+
+        led.click (c.x, c.y);
+
+        EXPECT_EQ (led.button.getToggleState(), ! c.toggles);
+        EXPECT_EQ (parameter->getValue(), c.toggles ? 0.0f : 1.0f);
+    }
+}
+
+TEST (ButtonLook, ClicksMadeByCodeAreNeverCorrected)
+{
+    PlacedButton led (ButtonLAF::RedLed);
+    led.button.setToggleState (true, juce::sendNotificationSync);
+    EXPECT_TRUE (led.button.getToggleState());
+}
+
+TEST (ButtonLook, TheWindowSizeTabCancelsPressesAboveItsDiagonal)
+{
+    PlacedButton tab (ButtonLAF::SaveWindowSize, false, true);
+
+    tab.click (5, 5); // beside the slanted tab
+    EXPECT_FALSE (tab.button.getToggleState());
+    EXPECT_FALSE (tab.look.isTimerRunning (ButtonLAF::autoReleaseTimer));
+
+    tab.click (35, 35); // on the tab
+    EXPECT_TRUE (tab.button.getToggleState());
+    EXPECT_TRUE (tab.look.isTimerRunning (ButtonLAF::autoReleaseTimer));
+    EXPECT_EQ (tab.look.getTimerInterval (ButtonLAF::autoReleaseTimer), 300);
+
+    tab.look.timerCallback (ButtonLAF::autoReleaseTimer);
+    EXPECT_FALSE (tab.button.getToggleState());
+    EXPECT_FALSE (tab.look.isTimerRunning (ButtonLAF::autoReleaseTimer));
+}
+
+TEST (ButtonLook, ABlinkingButtonAlternatesItsOnFrameEveryTick)
+{
+    PlacedButton solo (ButtonLAF::Solo, true, false);
+    const auto frames = solo.look.getFrames();
+
+    solo.click (20, 20);
+    ASSERT_TRUE (solo.button.getToggleState());
+    EXPECT_TRUE (solo.look.isTimerRunning (ButtonLAF::blinkTimer));
+    EXPECT_EQ (solo.look.getTimerInterval (ButtonLAF::blinkTimer), 500);
+    EXPECT_TRUE (samePixels (solo.look.getOnImage(), frames[1])); // lit first
+
+    solo.look.timerCallback (ButtonLAF::blinkTimer);
+    EXPECT_TRUE (samePixels (solo.look.getOnImage(), frames[0]));
+    solo.look.timerCallback (ButtonLAF::blinkTimer);
+    EXPECT_TRUE (samePixels (solo.look.getOnImage(), frames[1]));
+
+    solo.click (20, 20); // off: the off frame, steadily
+    EXPECT_FALSE (solo.button.getToggleState());
+    EXPECT_TRUE (samePixels (solo.look.getOffImage(), frames[0]));
+}
+
+TEST (ButtonLook, ADisabledImageSurvivesAThemeChange)
+{
+    PlacedButton led (ButtonLAF::GreenLed);
+    led.look.disableButtonImage (1);
+    led.look.theme = 0;
+    led.look.setupLAF (ButtonLAF::GreenLed);
+    EXPECT_TRUE (samePixels (led.look.getOnImage(), led.look.getFrames()[0]));
+
+    led.look.disableButtonImage (0);
+    EXPECT_TRUE (samePixels (led.look.getOnImage(), led.look.getFrames()[1]));
+}
+
+TEST (ButtonLook, OnlyTheCopyButtonChangesToItsOtherPair)
+{
+    PlacedButton copy (ButtonLAF::ABCopy, false, true);
+    copy.look.changeImageOfLAF (ButtonLAF::ABCopy, 1);
+    EXPECT_TRUE (samePixels (copy.look.getOffImage(), copy.look.getFrames()[2]));
+    EXPECT_TRUE (samePixels (copy.look.getOnImage(), copy.look.getFrames()[3]));
+
+    copy.look.setupLAF (ButtonLAF::ABCopy);
+    EXPECT_TRUE (samePixels (copy.look.getOffImage(), copy.look.getFrames()[0]));
+
+    PlacedButton bypass (ButtonLAF::Bypass);
+    const auto before = bypass.look.getOnImage();
+    bypass.look.changeImageOfLAF (ButtonLAF::ABCopy, 1);
+    EXPECT_TRUE (samePixels (bypass.look.getOnImage(), before));
+}
+
+TEST (ButtonLook, LookAndButtonMayBeDestroyedInEitherOrder)
+{
+    {
+        auto look = std::make_unique<ButtonLAF> (ButtonLAF::GreenLed, true, true);
+        juce::ToggleButton button;
+        button.setLookAndFeel (look.get());
+        button.setSize (40, 40);
+        juce::Image image (juce::Image::ARGB, 40, 40, true);
+        juce::Graphics g (image);
+        button.paintEntireComponent (g, false);
+
+        look.reset(); // the look goes first: the button must not keep calling it
+        button.setToggleState (true, juce::sendNotificationSync);
+        button.paintEntireComponent (g, false);
+    }
+    {
+        ButtonLAF look (ButtonLAF::GreenLed, true, true);
+        auto button = std::make_unique<juce::ToggleButton>();
+        button->setLookAndFeel (&look);
+        button->setSize (40, 40);
+        juce::Image image (juce::Image::ARGB, 40, 40, true);
+        juce::Graphics g (image);
+        button->paintEntireComponent (g, false);
+
+        button.reset(); // the button goes first: the look's timers must not touch it
+        look.timerCallback (ButtonLAF::autoReleaseTimer);
+        look.timerCallback (ButtonLAF::blinkTimer);
+    }
+    SUCCEED();
+}
