@@ -2,6 +2,7 @@
 // of stereo audio processed per second of CPU) and "time_per_stereo_sample".
 // Run: K715Bench --benchmark_filter=Chain
 
+#include "../tests/dsp/ChainSettings.h"
 #include "dsp/SubProcessor.h"
 #include "processor/Globals.h"
 
@@ -11,24 +12,7 @@
 
 namespace
 {
-    using Settings = std::vector<std::pair<const juce::String*, float>>;
-
-    const Settings everyEqualiserStage {
-        { &pSoulButton, 0 }, { &pTremorGainSldr, 60 }, { &pTremorFreqSldr, 40 },
-        { &pLSActBtn, 1 }, { &pLSFreqSldr, 6 }, { &pHSActBtn, 1 }, { &pHSFreqSldr, 7 },
-        { &pLBGainSldr, 6 }, { &pMBGainSldr, -6 }, { &pHBGainSldr, 9 },
-        { &pHPActBtn, 1 }, { &pHPFreqSldr, 30 }, { &pLPActBtn, 1 }, { &pLPFreqSldr, 18000 },
-    };
-
-    const Settings saturation { { &pSoulButton, 1 }, { &paramSoulSlider, 60 }, { &pO2Button, 1 }, { &paramO2Slider, 50 } };
-
-    Settings join (std::initializer_list<Settings> parts)
-    {
-        Settings all;
-        for (const auto& part : parts)
-            all.insert (all.end(), part.begin(), part.end());
-        return all;
-    }
+    using namespace chain_settings;
 
     struct Setting
     {
@@ -40,13 +24,10 @@ namespace
         { "defaults", {} },
         { "every equaliser stage", everyEqualiserStage },
         { "Soul and O2, no oversampling", saturation },
-        { "Soul and O2, oversampled", join ({ saturation, { { &pOsButton, 1 } } }) },
-        { "Soul and O2, oversampled at x2", join ({ saturation, { { &pOsButton, 1 }, { &pFixOsX2Btn, 1 } } }) },
+        { "Soul and O2, oversampled", join ({ saturation, oversampled }) },
+        { "Soul and O2, oversampled at x2", join ({ saturation, oversampled, { { &pFixOsX2Btn, 1 } } }) },
         { "MOD, oversampled", { { &pModButton, 1 }, { &pOsButton, 1 } } },
-        { "worst case", join ({ everyEqualiserStage, saturation,
-                                { { &pSoulButton, 1 }, { &pOsButton, 1 }, { &pModButton, 1 }, { &pHWSldr, 5 },
-                                  { &pTiboSldr, 70 }, { &pTiboSatSldr, 5 }, { &pTiboSideShelfBtn, 1 },
-                                  { &paramMslrSlider, 1 } } }) },
+        { "worst case", worstCase },
     };
 
     void chainBenchmark (benchmark::State& state, const Setting& setting, double sampleRate, int blockSize)
