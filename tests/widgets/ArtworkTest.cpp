@@ -1,3 +1,4 @@
+#include "helpers/ImageHelpers.h"
 #include "helpers/TestHelpers.h"
 #include "widgets/ArtworkCatalogue.h"
 
@@ -9,6 +10,8 @@
 
 namespace
 {
+    using test_helpers::samePixels;
+
     using ArtworkCatalogue::Entry;
     using ArtworkCatalogue::FrameLayout;
     using ArtworkCatalogue::Theme;
@@ -31,19 +34,6 @@ namespace
     {
         const auto height = ArtworkCatalogue::frameHeight (entry);
         return strip.getClippedImage ({ 0, frame * height, entry.width, height });
-    }
-
-    bool samePixels (const juce::Image& a, const juce::Image& b)
-    {
-        if (a.getBounds() != b.getBounds())
-            return false;
-
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    return false;
-
-        return true;
     }
 
     std::string nameOf (const Entry& entry)

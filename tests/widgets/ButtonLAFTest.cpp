@@ -1,3 +1,4 @@
+#include "helpers/ImageHelpers.h"
 #include "processor/PluginProcessor.h"
 #include "widgets/ArtworkCatalogue.h"
 #include "widgets/ButtonLAF.h"
@@ -6,6 +7,8 @@
 
 namespace
 {
+    using test_helpers::samePixels;
+
     using LAFs::ButtonLAF;
 
     /** A toggle with its look installed and placed as the main panel places it, painted once so the
@@ -56,19 +59,6 @@ namespace
         ButtonLAF look;
         juce::ToggleButton button;
     };
-
-    bool samePixels (const juce::Image& a, const juce::Image& b)
-    {
-        if (a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight())
-            return false;
-
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    return false;
-
-        return true;
-    }
 } // namespace
 
 TEST (ButtonLook, EveryKindCutsItsStripIntoFramesOfTheCatalogueSize)
