@@ -1,5 +1,8 @@
 #include "PresetFile.h"
 
+#include "../processor/Globals.h"
+#include "../processor/StateCodec.h"
+
 #include <cstdio>
 
 namespace preset_file
@@ -57,5 +60,21 @@ namespace preset_file
         }
 
         return WriteResult::written;
+    }
+
+    void rewrite (const juce::File& file, const std::function<void (juce::XmlElement&)>& edit)
+    {
+        juce::MemoryBlock bytes;
+
+        if (! readBytes (file, bytes))
+            return;
+
+        auto xml = state_codec::decode (bytes.getData(), bytes.getSize());
+
+        if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (Globals::PluginNameInPresetFile))
+            return;
+
+        edit (*xml);
+        writeIfChanged (file, state_codec::encode (*xml));
     }
 } // namespace preset_file

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 /** Reading and writing of preset files, shared by everything that touches the presets folder. */
 namespace preset_file
 {
@@ -17,4 +19,8 @@ namespace preset_file
         bytes go to a temporary sibling first (a name the preset listing neither matches nor
         deletes), which is then renamed over the file, so a reader never sees half a preset. */
     WriteResult writeIfChanged (const juce::File& file, const juce::MemoryBlock& bytes);
+
+    /** Reads a preset, lets edit change its XML and writes it back when its bytes changed. A file
+        that cannot be read, does not decode, or belongs to another product is left as it is. */
+    void rewrite (const juce::File& file, const std::function<void (juce::XmlElement&)>& edit);
 } // namespace preset_file

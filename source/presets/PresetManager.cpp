@@ -3,7 +3,6 @@
 #include "PresetFile.h"
 
 #include "../processor/Globals.h"
-#include "../processor/StateCodec.h"
 
 namespace
 {
@@ -37,25 +36,6 @@ namespace
 
         return folder.findChildFiles (juce::File::findFiles, false, "*" + Globals::PresetExtention,
                                       juce::File::FollowSymlinks::yes);
-    }
-
-    /** Applies edit to the preset's XML and writes it back when that changed its bytes. Files that
-        cannot be read, do not decode or belong to another product are left as they are. */
-    template <typename Edit>
-    void rewritePreset (const juce::File& file, Edit&& edit)
-    {
-        juce::MemoryBlock bytes;
-
-        if (! preset_file::readBytes (file, bytes))
-            return;
-
-        auto xml = state_codec::decode (bytes.getData(), bytes.getSize());
-
-        if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (Globals::PluginNameInPresetFile))
-            return;
-
-        edit (*xml);
-        preset_file::writeIfChanged (file, state_codec::encode (*xml));
     }
 
     bool isEntry (const juce::XmlElement& element, const juce::String& key)
@@ -125,7 +105,7 @@ juce::Array<juce::File> PresetManager::parseAndChangeTheIndexNumOFPresets (juce:
 
     for (int i = 0; i < files.size(); ++i)
     {
-        rewritePreset (files.getReference (i), [i] (juce::XmlElement& xml) {
+        preset_file::rewrite (files.getReference (i), [i] (juce::XmlElement& xml) {
             for (auto* child : xml.getChildIterator())
                 if (isEntry (*child, Globals::pPresetIndex))
                     child->setAttribute ("value", (double) (float) i);
@@ -143,7 +123,7 @@ juce::Array<juce::File> PresetManager::setPresetNames (juce::Array<juce::File> f
     {
         const auto name = presetNameOf (file);
 
-        rewritePreset (file, [&name] (juce::XmlElement& xml) {
+        preset_file::rewrite (file, [&name] (juce::XmlElement& xml) {
             auto matched = false;
 
             for (auto* child : xml.getChildIterator())

@@ -547,35 +547,25 @@ void PluginProcessor::setDefaultPresetParam (juce::var value, juce::String key, 
             continue;
 
         // Every Default file (a case-sensitive file system may hold several) is edited on its own content.
-        juce::MemoryBlock bytes;
+        preset_file::rewrite (file, [&] (juce::XmlElement& xml) {
+            auto matched = false;
 
-        if (! preset_file::readBytes (file, bytes))
-            continue;
-
-        auto xml = state_codec::decode (bytes.getData(), bytes.getSize());
-
-        if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (Globals::PluginNameInPresetFile))
-            continue;
-
-        auto matched = false;
-
-        for (auto* child : xml->getChildIterator())
-        {
-            if (child->getTagName().equalsIgnoreCase (treeName) && child->getStringAttribute ("id").equalsIgnoreCase (key))
+            for (auto* child : xml.getChildIterator())
             {
-                child->setAttribute ("value", value.toString());
-                matched = true;
+                if (child->getTagName().equalsIgnoreCase (treeName) && child->getStringAttribute ("id").equalsIgnoreCase (key))
+                {
+                    child->setAttribute ("value", value.toString());
+                    matched = true;
+                }
             }
-        }
 
-        if (! matched)
-        {
-            auto* entry = xml->createNewChildElement (treeName);
-            entry->setAttribute ("id", key);
-            entry->setAttribute ("value", value.toString());
-        }
-
-        preset_file::writeIfChanged (file, state_codec::encode (*xml));
+            if (! matched)
+            {
+                auto* entry = xml.createNewChildElement (treeName);
+                entry->setAttribute ("id", key);
+                entry->setAttribute ("value", value.toString());
+            }
+        });
     }
 }
 
@@ -621,27 +611,23 @@ juce::var PluginProcessor::getEXTRAState (juce::String key, juce::String treeNam
 }
 
 //==============================================================================
-juce::AudioBuffer<double> convertFlaotBufferToDouble (juce::AudioBuffer<float>& buffer)
+namespace
 {
-    juce::AudioBuffer<double> result (buffer.getNumChannels(), buffer.getNumSamples());
+    template <typename To, typename From>
+    juce::AudioBuffer<To> convertBuffer (const juce::AudioBuffer<From>& buffer)
+    {
+        juce::AudioBuffer<To> result (buffer.getNumChannels(), buffer.getNumSamples());
 
-    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            result.setSample (channel, i, (double) buffer.getSample (channel, i));
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                result.setSample (channel, i, (To) buffer.getSample (channel, i));
 
-    return result;
-}
+        return result;
+    }
+} // namespace
 
-juce::AudioBuffer<float> convertDoubleBufferToFloat (juce::AudioBuffer<double>& buffer)
-{
-    juce::AudioBuffer<float> result (buffer.getNumChannels(), buffer.getNumSamples());
-
-    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            result.setSample (channel, i, (float) buffer.getSample (channel, i));
-
-    return result;
-}
+juce::AudioBuffer<double> convertFlaotBufferToDouble (juce::AudioBuffer<float>& buffer) { return convertBuffer<double> (buffer); }
+juce::AudioBuffer<float> convertDoubleBufferToFloat (juce::AudioBuffer<double>& buffer) { return convertBuffer<float> (buffer); }
 
 //==============================================================================
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

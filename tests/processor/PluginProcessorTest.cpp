@@ -245,3 +245,22 @@ TEST (PluginProcessor, StageSwitchesReachBothChains)
 
     EXPECT_TRUE (processor.mainChain.getParam ("not a stage"));
 }
+
+TEST (PluginProcessor, BufferConversionsKeepTheShapeAndRoundToFloat)
+{
+    juce::AudioBuffer<float> floats (2, 3);
+    floats.setSample (0, 0, 0.1f);
+    floats.setSample (1, 2, -1.5f);
+    const auto doubles = convertFlaotBufferToDouble (floats);
+    ASSERT_EQ (doubles.getNumChannels(), 2);
+    ASSERT_EQ (doubles.getNumSamples(), 3);
+    EXPECT_EQ (doubles.getSample (0, 0), (double) 0.1f);
+    EXPECT_EQ (doubles.getSample (1, 2), -1.5);
+
+    juce::AudioBuffer<double> precise (1, 2);
+    precise.setSample (0, 0, 0.1);
+    precise.setSample (0, 1, 1.0 + 1.0e-12);
+    const auto rounded = convertDoubleBufferToFloat (precise);
+    EXPECT_EQ (rounded.getSample (0, 0), 0.1f);
+    EXPECT_EQ (rounded.getSample (0, 1), 1.0f);
+}
