@@ -47,3 +47,8 @@ target_link_libraries(K715Calvara
         juce::juce_recommended_config_flags
         juce::juce_recommended_lto_flags
         juce::juce_recommended_warning_flags)
+
+if(K715_SANITIZE)
+    target_compile_options(K715Calvara PUBLIC -fsanitize=${K715_SANITIZE} -fno-omit-frame-pointer)
+    target_link_options(K715Calvara PUBLIC -fsanitize=${K715_SANITIZE})
+endif()

@@ -12,3 +12,7 @@ if(K715_CCACHE)
     set(CMAKE_C_COMPILER_LAUNCHER ${K715_CCACHE})
     set(CMAKE_CXX_COMPILER_LAUNCHER ${K715_CCACHE})
 endif()
+
+# A sanitizer for the plug-in code and everything that links it (the tests), not for the tools
+# the build runs (the artwork generator): e.g. -DK715_SANITIZE=thread.
+set(K715_SANITIZE "" CACHE STRING "Sanitizer for the plug-in code and its tests (address, thread, undefined)")

@@ -7,9 +7,7 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
 build_dir=${K715_TSAN_BUILD_DIR:-build-tsan}
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DK715_BUILD_BENCH=OFF \
-    -DCMAKE_C_FLAGS=-fsanitize=thread -DCMAKE_CXX_FLAGS=-fsanitize=thread \
-    -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DK715_BUILD_BENCH=OFF -DK715_SANITIZE=thread
 cmake --build "$build_dir" --parallel "$(nproc)" --target K715Tests
 
 run=()
