@@ -13,8 +13,10 @@
 
     Two clip functions: a cascade of three cubic soft clippers with a make-up gain below 1, and a
     cascade of sine shapers with a DC blocker per channel (channels 0 and 1) and a make-up gain
-    above 1. The render path is chosen through a member-function pointer, so a stage at volume 0
-    costs one call and touches nothing.
+    above 1. The per-sample render path is chosen through a member-function pointer, so a stage at
+    volume 0 costs one call and touches nothing; the block paths choose once per block and render
+    the two channels of a stereo pair together (SIMD where the target has SSE2), with the same
+    result as render called sample by sample.
 
     Note: setVolume, setSaturationMode and setDCBlockerHpfFreq may be called from any thread; they
     store requests that render applies on the processing thread before its next sample (the chain
@@ -63,8 +65,19 @@ public:
         (this->*renderSelector) (sample, channel);
     }
 
+    /** Renders numSamples samples of channels 0 and 1 in place, in the order in which render
+        would take them: for each sample, left then right. right may be null (one channel).
+        Pending requests are applied once, before the first sample. */
+    void renderStereo (double* left, double* right, int numSamples) noexcept;
+
+    /** Renders numSamples samples of one channel in place, as render would one by one. */
+    void renderChannel (double* samples, int channel, int numSamples) noexcept;
+
     /** Applies the requests of the setters. Note: processing thread only. */
     void applyPendingChanges() noexcept;
+
+    /** True when the stage renders clean, as of the last applied requests. */
+    bool isClean() const noexcept { return renderSelector == &K382::cleanRender; }
 
     //==============================================================================
     /** Leaves the sample as it is. */
@@ -91,6 +104,17 @@ private:
     };
 
     void updateDCBlockers (float cornerHz) noexcept;
+    void applyPendingChangesIfAny() noexcept
+    {
+        if (pendingChanges.load (std::memory_order_relaxed) != 0)
+            applyPendingChanges();
+    }
+
+    template <bool isStageCascade>
+    void renderSample (double& sample, int channel) noexcept;
+
+    template <bool isStageCascade>
+    void renderPairs (double* left, double* right, int numSamples) noexcept;
 
     // settings
     std::atomic<float> volume { 0.5f };

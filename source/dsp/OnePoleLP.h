@@ -31,6 +31,8 @@ public:
     void setCoefficient (double newCoefficient) noexcept { a = newCoefficient; }
     double getCoefficient() const noexcept { return a; }
     double getState() const noexcept { return y; }
+    /** For block processing that keeps the state in registers between calls. */
+    void setState (double newState) noexcept { y = newState; }
 
     stk::Stk& getContext() const noexcept { return stkContext; }
 

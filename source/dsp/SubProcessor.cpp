@@ -93,6 +93,38 @@ namespace
             destination.copyFrom (channel, 0, source, channel, 0, source.getNumSamples());
     }
 
+    /** Renders the stage over the block as K382::render would, sample by sample and within each
+        sample channel by channel. */
+    void renderStage (K382& stage, const juce::dsp::AudioBlock<double>& block) noexcept
+    {
+        const auto numChannels = block.getNumChannels();
+        const auto numSamples = (int) block.getNumSamples();
+
+        if (numChannels == 0)
+            return;
+
+        if (numChannels <= 2)
+        {
+            stage.renderStereo (block.getChannelPointer (0), numChannels == 2 ? block.getChannelPointer (1) : nullptr, numSamples);
+            return;
+        }
+
+        for (int i = 0; i < numSamples; ++i)
+            for (size_t channel = 0; channel < numChannels; ++channel)
+                stage.render (block.getChannelPointer (channel)[i], (int) channel);
+    }
+
+    /** destination = a copy of the block, without allocating when it has the room. */
+    void copyInto (juce::AudioBuffer<double>& destination, const juce::dsp::AudioBlock<double>& source)
+    {
+        const auto numChannels = (int) source.getNumChannels();
+        const auto numSamples = (int) source.getNumSamples();
+        destination.setSize (numChannels, numSamples, false, false, true);
+
+        for (int channel = 0; channel < numChannels; ++channel)
+            destination.copyFrom (channel, 0, source.getChannelPointer ((size_t) channel), numSamples);
+    }
+
     void processFilter (juce::dsp::StateVariableTPTFilter<double>& filter, juce::AudioBuffer<double>& buffer)
     {
         juce::dsp::AudioBlock<double> block (buffer);
@@ -204,8 +236,12 @@ void SubProcessor::prepareToPlay (juce::dsp::ProcessSpec newSpec)
     const auto maxBlock = (int) spec.maximumBlockSize;
 
     for (auto* buffer : { &workBuffer, &dryBuffer, &shelfBuffer, &routingMid, &routingSide,
-                          &o2PairA, &o2PairB, &crosstalkBuffer, &tiboMid, &tiboSide, &tiboScratch, &tiboU })
+                          &crosstalkBuffer, &tiboMid, &tiboSide, &tiboScratch, &tiboU })
         buffer->setSize (juce::jmax (2, numChannels), maxBlock);
+
+    // O2 runs at up to x8.
+    for (auto* buffer : { &o2PairA, &o2PairB })
+        buffer->setSize (juce::jmax (2, numChannels), maxBlock << (numRatios - 1));
 
     modStage.prepare (spec.sampleRate);
     modStage.setSaturationMode (K382::clipCascade);
@@ -763,12 +799,7 @@ void SubProcessor::processMod (juce::AudioBuffer<double>& w)
 {
     const auto renderMod = [this] (juce::dsp::AudioBlock<double> block) {
         for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
-        {
-            auto* samples = block.getChannelPointer (channel);
-
-            for (size_t i = 0; i < block.getNumSamples(); ++i)
-                modStage.render (samples[i], (int) channel);
-        }
+            modStage.renderChannel (block.getChannelPointer (channel), (int) channel, (int) block.getNumSamples());
     };
 
     juce::dsp::AudioBlock<double> block (w);
@@ -794,33 +825,31 @@ void SubProcessor::processMod (juce::AudioBuffer<double>& w)
 
 void SubProcessor::processSoul (juce::dsp::AudioBlock<double>& block)
 {
-    const auto numChannels = block.getNumChannels();
-
-    for (size_t i = 0; i < block.getNumSamples(); ++i)
-    {
-        for (size_t channel = 0; channel < numChannels; ++channel)
-        {
-            auto& sample = block.getChannelPointer (channel)[i];
-            soulClip.render (sample, (int) channel);
-            soulShaper.render (sample, (int) channel);
-        }
-    }
+    // The stages share no state, so each may run over the whole block in turn.
+    renderStage (soulClip, block);
+    renderStage (soulShaper, block);
 }
 
 void SubProcessor::processO2Inline (juce::dsp::AudioBlock<double>& block)
 {
-    for (size_t i = 0; i < block.getNumSamples(); ++i)
+    // a = the sample through pair A, b = through pair B; the sample becomes sample + (a - b).
+    copyInto (o2PairA, block);
+    copyInto (o2PairB, block);
+
+    const juce::dsp::AudioBlock<double> a (o2PairA), b (o2PairB);
+    renderStage (o2PairAClip, a);
+    renderStage (o2PairAShaper, a);
+    renderStage (o2PairBClip, b);
+    renderStage (o2PairBShaper, b);
+
+    for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
     {
-        for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
-        {
-            auto& sample = block.getChannelPointer (channel)[i];
-            auto a = sample, b = sample;
-            o2PairAClip.render (a, (int) channel);
-            o2PairAShaper.render (a, (int) channel);
-            o2PairBClip.render (b, (int) channel);
-            o2PairBShaper.render (b, (int) channel);
-            sample = sample + (a - b);
-        }
+        auto* samples = block.getChannelPointer (channel);
+        const auto* pairA = a.getChannelPointer (channel);
+        const auto* pairB = b.getChannelPointer (channel);
+
+        for (size_t i = 0; i < block.getNumSamples(); ++i)
+            samples[i] = samples[i] + (pairA[i] - pairB[i]);
     }
 }
 
@@ -829,35 +858,8 @@ void SubProcessor::processO2Saturations (juce::AudioBuffer<double>& buffer)
     if (! stageSwitch (paramO2Slider))
         return;
 
-    copyInto (o2PairA, buffer);
-    copyInto (o2PairB, buffer);
-    const auto numChannels = buffer.getNumChannels();
-
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
-    {
-        for (int channel = 0; channel < numChannels; ++channel)
-        {
-            auto& a = o2PairA.getWritePointer (channel)[i];
-            o2PairAClip.render (a, channel);
-            o2PairAShaper.render (a, channel);
-        }
-    }
-
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
-    {
-        for (int channel = 0; channel < numChannels; ++channel)
-        {
-            auto& b = o2PairB.getWritePointer (channel)[i];
-            o2PairBClip.render (b, channel);
-            o2PairBShaper.render (b, channel);
-        }
-    }
-
-    for (int channel = 0; channel < numChannels; ++channel)
-    {
-        o2PairA.addFrom (channel, 0, o2PairB, channel, 0, buffer.getNumSamples(), -1.0);
-        buffer.addFrom (channel, 0, o2PairA, channel, 0, buffer.getNumSamples());
-    }
+    juce::dsp::AudioBlock<double> block (buffer);
+    processO2Inline (block);
 }
 
 void SubProcessor::processWet (juce::AudioBuffer<double>& buffer)
@@ -1043,9 +1045,7 @@ void SubProcessor::processCrosstalk (juce::AudioBuffer<double>& w)
     auto& x = crosstalkBuffer;
     copyInto (x, w);
 
-    for (int i = 0; i < numSamples; ++i)
-        for (int channel = 0; channel < 2; ++channel)
-            crosstalkStage.render (x.getWritePointer (channel)[i], channel);
+    crosstalkStage.renderStereo (x.getWritePointer (0), x.getWritePointer (1), numSamples);
 
     const auto value = getField (F::hw);
 
@@ -1094,15 +1094,11 @@ void SubProcessor::processTibo (juce::AudioBuffer<double>& buffer)
     const auto satDb = stageSwitch (pTiboSatSldr) ? (double) (1.9f * getField (F::tiboSat)) : 0.0;
     tiboU.applyGain (std::pow (10.0, -0.95) + powerOfTenOrZero (biasDb) + powerOfTenOrZero (satDb));
 
+    // The stages share no state: each may run over a whole channel in turn.
     for (int channel = 0; channel < 2; ++channel)
     {
-        auto* samples = tiboU.getWritePointer (channel);
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            tiboStages[1]->render (samples[i], channel);
-            tiboStages[0]->render (samples[i], channel);
-        }
+        tiboStages[1]->renderChannel (tiboU.getWritePointer (channel), channel, numSamples);
+        tiboStages[0]->renderChannel (tiboU.getWritePointer (channel), channel, numSamples);
     }
 
     tiboU.applyGain (std::pow (10.0, 0.95) - powerOfTenOrZero (biasDb) - powerOfTenOrZero (satDb));
