@@ -216,9 +216,7 @@ SubProcessor::SubProcessor (stk::Stk& context, juce::String chainName)
     {
         for (auto* bank : { &bankA, &bankB })
         {
-            (*bank)[(size_t) i] = std::make_unique<juce::dsp::Oversampling<double>> (
-                2, (size_t) i, juce::dsp::Oversampling<double>::filterHalfBandFIREquiripple, true, false);
-            (*bank)[(size_t) i]->reset();
+            (*bank)[(size_t) i] = std::make_unique<HalfBandOversampler> (2, (size_t) i);
         }
     }
 }
@@ -309,12 +307,10 @@ void SubProcessor::prepareToPlay (juce::dsp::ProcessSpec newSpec)
         {
             auto& oversampler = (*bank)[(size_t) i];
 
-            if (oversampler->numChannels != (size_t) numChannels)
-                oversampler = std::make_unique<juce::dsp::Oversampling<double>> (
-                    (size_t) numChannels, (size_t) i, juce::dsp::Oversampling<double>::filterHalfBandFIREquiripple, true, false);
+            if (oversampler->getNumChannels() != (size_t) numChannels)
+                oversampler = std::make_unique<HalfBandOversampler> ((size_t) numChannels, (size_t) i);
 
-            oversampler->initProcessing ((size_t) maxBlock);
-            oversampler->reset();
+            oversampler->prepare ((size_t) maxBlock);
         }
     }
 
@@ -405,7 +401,7 @@ void SubProcessor::updateOS() noexcept
     latencySamples.store (juce::jlimit (0, MDelayLine2::maxDelaySamples, latency), std::memory_order_relaxed);
 }
 
-juce::dsp::Oversampling<double>& SubProcessor::oversampler (bool fromBankA) noexcept
+HalfBandOversampler& SubProcessor::oversampler (bool fromBankA) noexcept
 {
     return *(fromBankA ? bankA : bankB)[(size_t) ratioIndex.load (std::memory_order_relaxed)];
 }
