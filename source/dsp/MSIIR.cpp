@@ -216,6 +216,16 @@ void MSIIR::designChannel (int channel) noexcept
 //==============================================================================
 void MSIIR::process (juce::AudioBuffer<double>& buffer) noexcept
 {
+    beginBlock();
+
+    if (! bypassed.load (std::memory_order_relaxed))
+        filterBlock (buffer);
+
+    endBlock();
+}
+
+void MSIIR::beginBlock() noexcept
+{
     if (pendingTargets.load (std::memory_order_relaxed) != 0)
     {
         applyPendingTargets();
@@ -230,24 +240,27 @@ void MSIIR::process (juce::AudioBuffer<double>& buffer) noexcept
             offsetRamps[v][c].skip (offsetStepsPerBlock);
         }
     }
+}
 
-    if (! bypassed.load (std::memory_order_relaxed))
+void MSIIR::filterBlock (juce::AudioBuffer<double>& buffer) noexcept
+{
+    juce::dsp::AudioBlock<double> block (buffer);
+    const auto numChannels = juce::jmin ((size_t) 2, block.getNumChannels());
+
+    for (size_t c = 0; c < numChannels; ++c)
     {
-        juce::dsp::AudioBlock<double> block (buffer);
-        const auto numChannels = juce::jmin ((size_t) 2, block.getNumChannels());
+        auto channelBlock = block.getSingleChannelBlock (c);
+        const juce::dsp::ProcessContextReplacing<double> context (channelBlock);
 
-        for (size_t c = 0; c < numChannels; ++c)
-        {
-            auto channelBlock = block.getSingleChannelBlock (c);
-            const juce::dsp::ProcessContextReplacing<double> context (channelBlock);
-
-            if (type == MatchedPeak)
-                matchedFilters[c].process (context);
-            else
-                filters[c].process (context); // flushes tiny and non-finite state itself
-        }
+        if (type == MatchedPeak)
+            matchedFilters[c].process (context);
+        else
+            filters[c].process (context); // flushes tiny and non-finite state itself
     }
+}
 
+void MSIIR::endBlock() noexcept
+{
     auto reachedTargets = true;
 
     for (int v = 0; v < numValues; ++v)
@@ -265,4 +278,63 @@ void MSIIR::process (juce::AudioBuffer<double>& buffer) noexcept
 
     if (offsetsMoving)
         updateCoefficients();
+}
+
+bool MSIIR::canRunInSeries (int numChannels) const noexcept
+{
+    return type != MatchedPeak && filters[0].isPlainSecondOrder() && (numChannels < 2 || filters[1].isPlainSecondOrder());
+}
+
+void MSIIR::processSeries (MSIIR* const* sections, int numSections, juce::AudioBuffer<double>& buffer) noexcept
+{
+    const auto numChannels = juce::jmin (2, buffer.getNumChannels());
+
+    for (int k = 0; k < numSections; ++k)
+        if (sections[k] != nullptr)
+            sections[k]->beginBlock();
+
+    if (numChannels > 0)
+    {
+        auto* left = buffer.getWritePointer (0);
+        auto* right = numChannels > 1 ? buffer.getWritePointer (1) : nullptr;
+        smacore::Filter* lefts[smacore::Filter::maxSeriesLength];
+        smacore::Filter* rights[smacore::Filter::maxSeriesLength];
+        auto runLength = 0;
+
+        const auto flushRun = [&] {
+            if (runLength > 0)
+                smacore::Filter::processSeries (lefts, right != nullptr ? rights : nullptr, runLength, left, right, buffer.getNumSamples());
+
+            runLength = 0;
+        };
+
+        for (int k = 0; k < numSections; ++k)
+        {
+            auto* section = sections[k];
+
+            // A bypassed section leaves the signal alone: the series runs on past it.
+            if (section == nullptr || section->bypassed.load (std::memory_order_relaxed))
+                continue;
+
+            if (! section->canRunInSeries (numChannels))
+            {
+                flushRun();
+                section->filterBlock (buffer);
+                continue;
+            }
+
+            if (runLength == smacore::Filter::maxSeriesLength)
+                flushRun();
+
+            lefts[runLength] = &section->filters[0];
+            rights[runLength] = &section->filters[1];
+            ++runLength;
+        }
+
+        flushRun();
+    }
+
+    for (int k = 0; k < numSections; ++k)
+        if (sections[k] != nullptr)
+            sections[k]->endBlock();
 }

@@ -86,6 +86,11 @@ public:
         apply from the next block on. */
     void process (juce::AudioBuffer<double>& buffer) noexcept;
 
+    /** Processes the sections over the buffer in series, with the result of calling process on
+        each in turn; neighbouring second-order sections run sample by sample together, both
+        channels at once. Null entries are skipped. */
+    static void processSeries (MSIIR* const* sections, int numSections, juce::AudioBuffer<double>& buffer) noexcept;
+
     //==============================================================================
     /** The values the coefficients were last designed from: after offset and the frequency limit
         of 0.476 x rate. Note: processing thread only. */
@@ -125,6 +130,12 @@ private:
     void setRampLengths() noexcept;
     void updateCoefficients() noexcept;
     void designChannel (int channel) noexcept;
+
+    // process is beginBlock, filterBlock unless bypassed, then endBlock.
+    void beginBlock() noexcept;
+    void filterBlock (juce::AudioBuffer<double>& buffer) noexcept;
+    void endBlock() noexcept;
+    bool canRunInSeries (int numChannels) const noexcept;
 
     // settings
     std::atomic<bool> bypassed { false };

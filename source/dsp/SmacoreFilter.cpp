@@ -1,5 +1,7 @@
 #include "SmacoreFilter.h"
 
+#include "FastSine.h" // K715_HAS_SSE2
+
 #include <cmath>
 
 namespace smacore
@@ -201,5 +203,88 @@ namespace smacore
         }
 
         snapToZero();
+    }
+
+    //==============================================================================
+    void Filter::processSeries (Filter* const* lefts, Filter* const* rights, int numFilters,
+                                double* left, double* right, int numSamples) noexcept
+    {
+        jassert (numFilters <= maxSeriesLength);
+        numFilters = juce::jmin (numFilters, maxSeriesLength);
+
+#if K715_HAS_SSE2
+        // Lane 0 left, lane 1 right. The loop over a sample's filters has no dependence between
+        // one filter's state and the next, so the series runs at the pace of its arithmetic,
+        // not of one filter's recurrence.
+        struct Section { __m128d b0, b1, b2, a1, a2, s0, s1; };
+        Section sections[maxSeriesLength];
+
+        for (int k = 0; k < numFilters; ++k)
+        {
+            const auto* l = lefts[k];
+            const auto* r = rights != nullptr ? rights[k] : lefts[k];
+            const auto* cl = l->coefficients.begin();
+            const auto* cr = r->coefficients.begin();
+            auto& section = sections[k];
+            section.b0 = _mm_setr_pd (cl[0], cr[0]);
+            section.b1 = _mm_setr_pd (cl[1], cr[1]);
+            section.b2 = _mm_setr_pd (cl[2], cr[2]);
+            section.a1 = _mm_setr_pd (cl[3], cr[3]);
+            section.a2 = _mm_setr_pd (cl[4], cr[4]);
+            section.s0 = _mm_setr_pd (l->state[0], rights != nullptr ? r->state[0] : 0.0);
+            section.s1 = _mm_setr_pd (l->state[1], rights != nullptr ? r->state[1] : 0.0);
+        }
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            auto x = _mm_setr_pd (left[i], right != nullptr ? right[i] : 0.0);
+
+            for (int k = 0; k < numFilters; ++k)
+            {
+                auto& section = sections[k];
+                const auto y = _mm_add_pd (_mm_mul_pd (section.b0, x), section.s0);
+                section.s0 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (section.b1, x), _mm_mul_pd (section.a1, y)), section.s1);
+                section.s1 = _mm_sub_pd (_mm_mul_pd (section.b2, x), _mm_mul_pd (section.a2, y));
+                x = y;
+            }
+
+            _mm_storel_pd (left + i, x);
+
+            if (right != nullptr)
+                _mm_storeh_pd (right + i, x);
+        }
+
+        for (int k = 0; k < numFilters; ++k)
+        {
+            alignas (16) double s0[2], s1[2];
+            _mm_store_pd (s0, sections[k].s0);
+            _mm_store_pd (s1, sections[k].s1);
+            lefts[k]->state[0] = s0[0];
+            lefts[k]->state[1] = s1[0];
+
+            if (rights != nullptr)
+            {
+                rights[k]->state[0] = s0[1];
+                rights[k]->state[1] = s1[1];
+            }
+
+            lefts[k]->snapToZero();
+
+            if (rights != nullptr)
+                rights[k]->snapToZero();
+        }
+#else
+        for (int k = 0; k < numFilters; ++k)
+        {
+            juce::dsp::AudioBlock<double> leftBlock (&left, 1, (size_t) numSamples);
+            lefts[k]->process (juce::dsp::ProcessContextReplacing<double> (leftBlock));
+
+            if (right != nullptr)
+            {
+                juce::dsp::AudioBlock<double> rightBlock (&right, 1, (size_t) numSamples);
+                rights[k]->process (juce::dsp::ProcessContextReplacing<double> (rightBlock));
+            }
+        }
+#endif
     }
 } // namespace smacore

@@ -52,6 +52,24 @@ namespace smacore
             it is not finite. */
         void snapToZero() noexcept;
 
+        /** True when process would run the plain second-order loop: two second-order sets of
+            coefficients, state sized for them, not bypassed. */
+        bool isPlainSecondOrder() const noexcept
+        {
+            return coefficients.size() == 5 && stateOrder == 2 && ! isBypassed;
+        }
+
+        /** Runs a series of plain second-order filter pairs over a stereo block: left through
+            lefts[0], lefts[1], ... in turn, right likewise through rights (right may be null, for
+            one channel), each sample through the whole series before the next, the two channels
+            together. Every filter computes exactly what process would, and its state is snapped
+            after the block. Note: every filter must be isPlainSecondOrder. */
+        static void processSeries (Filter* const* lefts, Filter* const* rights, int numFilters,
+                                   double* left, double* right, int numSamples) noexcept;
+
+        /** The most filters processSeries takes at once. */
+        static constexpr int maxSeriesLength = 12;
+
         //==============================================================================
         /** While bypassed the output is the input; the state still runs. */
         void setBypassed (bool shouldBeBypassed) noexcept { isBypassed = shouldBeBypassed; }

@@ -125,10 +125,17 @@ namespace
             destination.copyFrom (channel, 0, source.getChannelPointer ((size_t) channel), numSamples);
     }
 
-    void processFilter (juce::dsp::StateVariableTPTFilter<double>& filter, juce::AudioBuffer<double>& buffer)
+    void processFilter (TptFilter& filter, juce::AudioBuffer<double>& buffer)
     {
         juce::dsp::AudioBlock<double> block (buffer);
         filter.process (juce::dsp::ProcessContextReplacing<double> (block));
+    }
+
+    /** One section through the series path, which filters both channels together. */
+    void processSection (MSIIR& section, juce::AudioBuffer<double>& buffer) noexcept
+    {
+        MSIIR* const series[] { &section };
+        MSIIR::processSeries (series, 1, buffer);
     }
 
     /** Writes the single-precision mid, (l + r) x 0.5, into both channels. */
@@ -872,7 +879,7 @@ void SubProcessor::processWet (juce::AudioBuffer<double>& buffer)
     if (isOn (F::mod))
         processMod (w);
 
-    tremorSection.process (w);
+    processSection (tremorSection, w);
 
     if (isOn (F::lsOn) && stageSwitch (pLSFreqSldr))
     {
@@ -888,17 +895,23 @@ void SubProcessor::processWet (juce::AudioBuffer<double>& buffer)
     const Field bandGain[] { F::lbGain, F::mbGain, F::hbGain };
     const juce::String* bandSwitch[] { &pLBGainSldr, &pMBGainSldr, &pHBGainSldr };
 
+    // The bands' sections run as one series: base, main, then cut for a negative gain.
+    MSIIR* bandSections[3 * 3] {};
+    auto numBandSections = 0;
+
     for (size_t b = 0; b < bands.size(); ++b)
     {
         if (! isOn (bandOn[b]) || ! stageSwitch (*bandSwitch[b]))
             continue;
 
-        bands[b].base.process (w);
-        bands[b].main.process (w);
+        bandSections[numBandSections++] = &bands[b].base;
+        bandSections[numBandSections++] = &bands[b].main;
 
         if (getField (bandGain[b]) < 0.0f)
-            bands[b].cut.process (w);
+            bandSections[numBandSections++] = &bands[b].cut;
     }
+
+    MSIIR::processSeries (bandSections, numBandSections, w);
 
     if (stageSwitch (pHSFreqSldr) && isOn (F::hsOn))
     {
@@ -966,7 +979,7 @@ void SubProcessor::processWet (juce::AudioBuffer<double>& buffer)
         processFilter (highPassFilter, w);
 
     if (stageSwitch (pLPFreqSldr) && isOn (F::lpOn))
-        lowPassSection.process (w);
+        processSection (lowPassSection, w);
 
     mainOutputGain.apply (w, numSamples);
 
@@ -1046,7 +1059,7 @@ void SubProcessor::processCrosstalk (juce::AudioBuffer<double>& w)
     const auto value = getField (F::hw);
 
     if (value == 1.0f || value == 2.0f || value == 3.0f || value == 4.0f)
-        crosstalkHighPass.process (x);
+        processSection (crosstalkHighPass, x);
     else if (value == 5.0f)
         processFilter (crosstalkFilter, x);
 

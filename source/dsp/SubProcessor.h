@@ -14,6 +14,7 @@
 #include "MDelayLine2.h"
 #include "MSIIR.h"
 #include "Stk.h"
+#include "TptFilter.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -161,7 +162,7 @@ public:
     void setDriftSources (std::function<juce::uint32()> millisecondClock, juce::int64 seed);
 
 private:
-    using Filter = juce::dsp::StateVariableTPTFilter<double>;
+    using Filter = TptFilter;
 
     struct Band
     {
