@@ -117,3 +117,51 @@ double MDelayLine2::popSample (int channel) noexcept
     position = (position + totalLength - 1) % totalLength;
     return sample;
 }
+
+void MDelayLine2::pushAndPop (int channel, double* samples, int numSamples, bool replaceWithDelayed) noexcept
+{
+    if (! juce::isPositiveAndBelow (channel, store.getNumChannels()))
+    {
+        if (replaceWithDelayed)
+            std::fill (samples, samples + numSamples, 0.0);
+
+        return;
+    }
+
+    if (delayRequestPending.load (std::memory_order_relaxed))
+        applyRequestedDelay();
+
+    // The steps of pushSample and popSample, with the wrap-arounds as comparisons and the
+    // delay converted only while its ramp moves.
+    auto* line = store.getWritePointer (channel);
+    auto& writePosition = writePositions[(size_t) channel];
+    auto& readPosition = readPositions[(size_t) channel];
+    const auto r = rampIndex (channel);
+    auto& ramp = ramps[r];
+    auto delay = currentDelay[r];
+
+    const auto wrappedDown = [] (int position) { return position == 0 ? totalLength - 1 : position - 1; };
+
+    const auto rampIsIdle = ramp.remaining == 0 && ramp.current == ramp.target;
+
+    if (rampIsIdle && numSamples > 0)
+        delay = (int) ((float) ramp.current / (float) unitsPerSample);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        line[writePosition] = samples[i];
+        writePosition = wrappedDown (writePosition);
+
+        if (! rampIsIdle)
+            delay = (int) ((float) ramp.advance() / (float) unitsPerSample);
+
+        auto readIndex = delay + readPosition;
+        readIndex = readIndex >= totalLength ? readIndex - totalLength : readIndex;
+        readPosition = wrappedDown (readPosition);
+
+        if (replaceWithDelayed)
+            samples[i] = line[readIndex];
+    }
+
+    currentDelay[r] = delay;
+}

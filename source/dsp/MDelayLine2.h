@@ -38,6 +38,10 @@ public:
     void pushSample (int channel, double sample) noexcept;
     double popSample (int channel) noexcept;
 
+    /** pushSample then popSample for every sample of one channel in turn; with
+        replaceWithDelayed, each sample becomes the one popped. */
+    void pushAndPop (int channel, double* samples, int numSamples, bool replaceWithDelayed) noexcept;
+
     //==============================================================================
     /** The integer delay in force on channel 1, or on channel 0 for any other channel, after the
         last pop. */

@@ -781,18 +781,7 @@ void SubProcessor::processSlice (juce::AudioBuffer<double>& buffer)
 
     // The latency line hears every block, so engaging bypass never replays stale audio.
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-    {
-        auto* samples = buffer.getWritePointer (channel);
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            latencyLine.pushSample (channel, samples[i]);
-            const auto delayed = latencyLine.popSample (channel);
-
-            if (bypassed)
-                samples[i] = delayed;
-        }
-    }
+        latencyLine.pushAndPop (channel, buffer.getWritePointer (channel), numSamples, bypassed);
 
     if (! bypassed)
         processWet (buffer);

@@ -302,3 +302,49 @@ TEST (MDelayLine2, ADelaySetFromAnotherThreadAlwaysYieldsAPastInput)
     running.store (false);
     setter.join();
 }
+
+TEST (MDelayLine2, PushAndPopOverABlockEqualsPushingAndPoppingSampleBySample)
+{
+    // Delays that ramp across block boundaries, three channels, with and without replacing.
+    MDelayLine2 byBlock, bySample;
+
+    for (auto* line : { &byBlock, &bySample })
+        line->prepare ({ 48000.0, 64, 3 });
+
+    juce::Random random (9);
+    const double delays[] { 37.0, 0.0, 500.0, 12.0 };
+
+    for (int block = 0; block < 400; ++block)
+    {
+        if (block % 100 == 0)
+            for (auto* line : { &byBlock, &bySample })
+                line->setDelay (delays[block / 100]);
+
+        const auto numSamples = 1 + random.nextInt (64);
+        const auto replace = block % 3 != 0;
+
+        for (int channel = 0; channel < 4; ++channel) // channel 3 is not held
+        {
+            SCOPED_TRACE (testing::Message() << "block " << block << ", channel " << channel);
+            std::vector<double> a ((size_t) numSamples), b;
+
+            for (auto& sample : a)
+                sample = random.nextDouble();
+
+            b = a;
+            byBlock.pushAndPop (channel, a.data(), numSamples, replace);
+
+            for (auto& sample : b)
+            {
+                bySample.pushSample (channel, sample);
+                const auto delayed = bySample.popSample (channel);
+
+                if (replace)
+                    sample = delayed;
+            }
+
+            ASSERT_EQ (a, b);
+            ASSERT_EQ (byBlock.getCurrentDelay (channel), bySample.getCurrentDelay (channel));
+        }
+    }
+}
