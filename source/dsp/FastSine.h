@@ -11,11 +11,6 @@
  #define K715_HAS_SSE2 0
 #endif
 
-#if defined(__GNUC__)
- #define K715_ALWAYS_INLINE inline __attribute__ ((always_inline))
-#else
- #define K715_ALWAYS_INLINE __forceinline
-#endif
 
 /** The sine of a single-precision value for the saturation stages, with the C library's sinf
     result at a fraction of its cost.
@@ -27,7 +22,7 @@
     unless the exact sine lies within 1/16 unit of a rounding boundary; there, and beyond
     |x| = 64, sinf itself is called. So the output is sinf's, and the chain downstream sees the
     same bits as with sinf (the saturation path of TIBO amplifies single-precision rounding, so a
-    sine that differed by one unit would show there). The SIMD form gives every lane exactly the
+    sine that differed by one unit would show there). The batch form gives every lane exactly the
     scalar result. */
 namespace fast_sine
 {
@@ -95,6 +90,12 @@ namespace fast_sine
         return isNearBoundary (s, rounded) ? std::sin (x) : rounded;
     }
 
+    /** out[i] = sin (in[i]) for numLanes values (numLanes a multiple of 4, at most maxLanes): the
+        polynomial for all of them at once (AVX2 where the processor has it), then sinf for the
+        few near a rounding boundary. */
+    void sinOfLanes (const float* in, float* out, int numLanes) noexcept;
+    inline constexpr int maxLanes = 256;
+
 #if K715_HAS_SSE2
     namespace detail
     {
@@ -142,46 +143,5 @@ namespace fast_sine
         }
     } // namespace detail
 
-    /** sin of each of the four lanes of x, each exactly as sin (float) gives it. */
-    K715_ALWAYS_INLINE __m128 sinOfQuad (__m128 x) noexcept
-    {
-        using namespace detail;
-
-        const auto low = _mm_cvtps_pd (x);
-        const auto high = _mm_cvtps_pd (_mm_movehl_ps (x, x));
-        const auto limit = set (largestFastArgument);
-        const auto outOfRange = _mm_movemask_pd (_mm_or_pd (_mm_cmpnle_pd (magnitudeOf (low), limit),
-                                                             _mm_cmpnle_pd (magnitudeOf (high), limit)));
-
-        alignas (16) float lanes[4], arguments[4];
-
-        if (outOfRange != 0)
-        {
-            _mm_store_ps (arguments, x);
-
-            for (int lane = 0; lane < 4; ++lane)
-                lanes[lane] = sin (arguments[lane]);
-
-            return _mm_load_ps (lanes);
-        }
-
-        const auto lowSine = unroundedSine (low);
-        const auto highSine = unroundedSine (high);
-        const auto rounded = _mm_movelh_ps (_mm_cvtpd_ps (lowSine), _mm_cvtpd_ps (highSine));
-        const auto lanesToAsk = _mm_movemask_pd (nearBoundary (lowSine, _mm_cvtps_pd (rounded)))
-                              | (_mm_movemask_pd (nearBoundary (highSine, _mm_cvtps_pd (_mm_movehl_ps (rounded, rounded)))) << 2);
-
-        if (lanesToAsk == 0)
-            return rounded;
-
-        _mm_store_ps (lanes, rounded);
-        _mm_store_ps (arguments, x);
-
-        for (int lane = 0; lane < 4; ++lane)
-            if ((lanesToAsk & (1 << lane)) != 0)
-                lanes[lane] = std::sin (arguments[lane]);
-
-        return _mm_load_ps (lanes);
-    }
 #endif
 } // namespace fast_sine

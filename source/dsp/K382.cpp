@@ -54,18 +54,6 @@ namespace
         return y;
     }
 
-    /** sineShapers on each lane. */
-    K715_ALWAYS_INLINE __m128 sineShapersOfQuad (__m128 drive) noexcept
-    {
-        const auto offset = _mm_set1_ps (0.1f);
-        const auto s1 = fast_sine::sinOfQuad (drive);
-        const auto s1Squared = _mm_mul_ps (s1, s1);
-        const auto s1Fourth = _mm_mul_ps (s1Squared, s1Squared);
-        const auto s2 = fast_sine::sinOfQuad (_mm_sub_ps (_mm_add_ps (s1, _mm_mul_ps (s1Fourth, s1Fourth)), offset));
-        const auto s2Squared = _mm_mul_ps (s2, s2);
-        const auto s3 = fast_sine::sinOfQuad (_mm_sub_ps (_mm_add_ps (s2, _mm_mul_ps (s2Squared, s2Squared)), offset));
-        return _mm_sub_ps (_mm_add_ps (s3, _mm_mul_ps (s3, s3)), offset);
-    }
 #endif
 } // namespace
 
@@ -228,7 +216,7 @@ void K382::renderPairs (double* left, double* right, int numSamples) noexcept
 #if K715_HAS_SSE2
     // Lane 0 is the left channel, lane 1 the right; each lane repeats the scalar steps of
     // renderSample exactly, so the result does not depend on the path taken. The shapers of a
-    // chunk run four lanes (two samples) at a time, with no state; the volume ramp and the DC
+    // chunk, which keep no state, run over all its lanes at once; the volume ramp and the DC
     // blockers, which carry state from sample to sample, run before and after them.
     constexpr int chunkLength = 64;
     alignas (16) float volumes[2 * chunkLength], shaped[2 * chunkLength];
@@ -250,22 +238,55 @@ void K382::renderPairs (double* left, double* right, int numSamples) noexcept
         {
             const auto leftVolume = (float) volumeRamp.getNextValue();
             const auto rightVolume = (float) volumeRamp.getNextValue();
-            const auto volume = _mm_setr_ps (leftVolume, rightVolume, 0.0f, 0.0f);
-            const auto drive = _mm_cvtpd_ps (_mm_mul_pd (_mm_cvtps_pd (volume), _mm_setr_pd (l[i], r[i])));
-            _mm_store_sd (reinterpret_cast<double*> (volumes + 2 * i), _mm_castps_pd (volume));
+            const auto pairVolume = _mm_setr_ps (leftVolume, rightVolume, 0.0f, 0.0f);
+            const auto drive = _mm_cvtpd_ps (_mm_mul_pd (_mm_cvtps_pd (pairVolume), _mm_setr_pd (l[i], r[i])));
+            _mm_store_sd (reinterpret_cast<double*> (volumes + 2 * i), _mm_castps_pd (pairVolume));
             _mm_store_sd (reinterpret_cast<double*> (shaped + 2 * i), _mm_castps_pd (drive));
         }
 
-        // Whole groups of eight lanes; the lanes past the chunk's end are shaped and ignored.
-        for (int i = 2 * length; i < ((2 * length + 7) & ~7); ++i)
+        // Whole quads; the lanes past the chunk's end are shaped and ignored.
+        const auto numLanes = (2 * length + 3) & ~3;
+
+        for (int i = 2 * length; i < numLanes; ++i)
             shaped[i] = 0.0f;
 
-        for (int i = 0; i < 2 * length; i += 8)
+        if constexpr (isStageCascade)
         {
-            const auto first = _mm_load_ps (shaped + i);
-            const auto second = _mm_load_ps (shaped + i + 4);
-            _mm_store_ps (shaped + i, isStageCascade ? sineShapersOfQuad (first) : softClipsOfQuad (first));
-            _mm_store_ps (shaped + i + 4, isStageCascade ? sineShapersOfQuad (second) : softClipsOfQuad (second));
+            // The three shapers level by level over the chunk, each sine over all lanes at once.
+            alignas (16) float sines[2 * chunkLength];
+            const auto offset = _mm_set1_ps (0.1f);
+
+            fast_sine::sinOfLanes (shaped, sines, numLanes); // s1
+
+            for (int i = 0; i < numLanes; i += 4)
+            {
+                const auto s1 = _mm_load_ps (sines + i);
+                const auto s1Squared = _mm_mul_ps (s1, s1);
+                const auto s1Fourth = _mm_mul_ps (s1Squared, s1Squared);
+                _mm_store_ps (shaped + i, _mm_sub_ps (_mm_add_ps (s1, _mm_mul_ps (s1Fourth, s1Fourth)), offset));
+            }
+
+            fast_sine::sinOfLanes (shaped, sines, numLanes); // s2
+
+            for (int i = 0; i < numLanes; i += 4)
+            {
+                const auto s2 = _mm_load_ps (sines + i);
+                const auto s2Squared = _mm_mul_ps (s2, s2);
+                _mm_store_ps (shaped + i, _mm_sub_ps (_mm_add_ps (s2, _mm_mul_ps (s2Squared, s2Squared)), offset));
+            }
+
+            fast_sine::sinOfLanes (shaped, sines, numLanes); // s3
+
+            for (int i = 0; i < numLanes; i += 4)
+            {
+                const auto s3 = _mm_load_ps (sines + i);
+                _mm_store_ps (shaped + i, _mm_sub_ps (_mm_add_ps (s3, _mm_mul_ps (s3, s3)), offset));
+            }
+        }
+        else
+        {
+            for (int i = 0; i < numLanes; i += 4)
+                _mm_store_ps (shaped + i, softClipsOfQuad (_mm_load_ps (shaped + i)));
         }
 
         for (int i = 0; i < length; ++i)
@@ -282,9 +303,9 @@ void K382::renderPairs (double* left, double* right, int numSamples) noexcept
                 clipped = _mm_cvtpd_ps (_mm_sub_pd (e, lowPassed));
             }
 
-            const auto volume = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (volumes + 2 * i)));
+            const auto pairVolume = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (volumes + 2 * i)));
             const auto x = _mm_setr_pd (l[i], r[i]);
-            const auto dryWeight = _mm_cvtps_pd (_mm_sub_ps (_mm_set1_ps (1.0f), volume));
+            const auto dryWeight = _mm_cvtps_pd (_mm_sub_ps (_mm_set1_ps (1.0f), pairVolume));
             const auto y = _mm_add_pd (_mm_mul_pd (dryWeight, x), _mm_cvtps_pd (_mm_mul_ps (clipped, makeUpGain)));
             _mm_storel_pd (l + i, y);
             _mm_storeh_pd (r + i, y);

@@ -80,34 +80,31 @@ TEST (FastSine, NonFiniteArgumentsGiveNotANumberAndZeroGivesZero)
     EXPECT_EQ (fast_sine::sin (0.0f), 0.0f);
 }
 
-#if K715_HAS_SSE2
-TEST (FastSine, TheFourLaneFormGivesEveryLaneTheScalarResult)
+TEST (FastSine, TheBatchFormGivesEveryLaneTheScalarResult)
 {
-    std::vector<float> arguments { 0.0f, 1.0e-30f, 0.1f, -0.1f, 0.5f, 1.5707964f, -1.5707964f, 3.1415927f, 2.35625625f,
-                                   -1.1f, 1.9f, 63.9f, -64.0f, 64.5f, 1.0e6f, -3.0e7f,
-                                   std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN() };
+    // On a processor with AVX2 this runs the four-wide path, elsewhere the SSE2 one.
+    std::vector<float> arguments;
 
-    for (int i = 0; i < 4000; ++i)
-        arguments.push_back (-8.0f + 0.004f * (float) i);
+    for (auto bits = toBits (0.5f); bits < toBits (4.0f); bits += 13)
+        for (const auto x : { fromBits (bits), -fromBits (bits) })
+            arguments.push_back (x);
 
-    while (arguments.size() % 4 != 0)
-        arguments.push_back (0.25f);
+    for (const auto x : { 0.0f, 64.5f, -1.0e6f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(), 1.0e-30f })
+        arguments.push_back (x);
 
-    for (size_t i = 0; i < arguments.size(); i += 4)
+    arguments.resize ((arguments.size() + fast_sine::maxLanes - 1) / fast_sine::maxLanes * fast_sine::maxLanes, 0.75f);
+    std::vector<float> sines (arguments.size());
+
+    for (size_t start = 0; start < arguments.size(); start += fast_sine::maxLanes)
+        fast_sine::sinOfLanes (arguments.data() + start, sines.data() + start, fast_sine::maxLanes);
+
+    size_t numDifferent = 0;
+
+    for (size_t i = 0; i < arguments.size(); ++i)
     {
-        alignas (16) float lanes[4];
-        _mm_store_ps (lanes, fast_sine::sinOfQuad (_mm_loadu_ps (arguments.data() + i)));
-
-        for (size_t lane = 0; lane < 4; ++lane)
-        {
-            SCOPED_TRACE (arguments[i + lane]);
-            const auto scalar = fast_sine::sin (arguments[i + lane]);
-
-            if (std::isnan (scalar))
-                EXPECT_TRUE (std::isnan (lanes[lane]));
-            else
-                EXPECT_EQ (lanes[lane], scalar);
-        }
+        const auto scalar = fast_sine::sin (arguments[i]);
+        numDifferent += std::isnan (scalar) ? (std::isnan (sines[i]) ? 0u : 1u) : (sines[i] == scalar ? 0u : 1u);
     }
+
+    EXPECT_EQ (numDifferent, 0u);
 }
-#endif
