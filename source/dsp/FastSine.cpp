@@ -1,13 +1,7 @@
 #include "FastSine.h"
 
-#include <juce_core/juce_core.h>
+#include <algorithm>
 
-#if K715_HAS_SSE2 && (defined(__GNUC__) || defined(__clang__))
- #include <immintrin.h>
- #define K715_HAS_AVX2_PATH 1
-#else
- #define K715_HAS_AVX2_PATH 0
-#endif
 
 namespace fast_sine
 {
@@ -55,7 +49,7 @@ namespace fast_sine
 #if K715_HAS_AVX2_PATH
         // The same steps on four doubles at once; without FMA, so every lane matches the scalar
         // result exactly.
-        __attribute__ ((target ("avx2"))) int polynomialLanesAvx2 (const float* in, float* out, int numLanes, int* hard) noexcept
+        K715_TARGET_AVX2 int polynomialLanesAvx2 (const float* in, float* out, int numLanes, int* hard) noexcept
         {
             using namespace detail;
             const auto signBit = _mm256_set1_pd (-0.0);
@@ -100,21 +94,16 @@ namespace fast_sine
 
             return count;
         }
-
-        const bool hasAvx2 = [] {
-            __builtin_cpu_init();
-            return __builtin_cpu_supports ("avx2") != 0;
-        }();
 #endif
     } // namespace
 
     void sinOfLanes (const float* in, float* out, int numLanes) noexcept
     {
-        jassert (numLanes % 4 == 0 && numLanes <= maxLanes);
+        numLanes = std::min (numLanes, maxLanes) & ~3;
 #if K715_HAS_SSE2
         int hard[maxLanes + 4];
  #if K715_HAS_AVX2_PATH
-        const auto count = hasAvx2 ? polynomialLanesAvx2 (in, out, numLanes, hard) : polynomialLanesSse2 (in, out, numLanes, hard);
+        const auto count = simd_support::processorHasAvx2() ? polynomialLanesAvx2 (in, out, numLanes, hard) : polynomialLanesSse2 (in, out, numLanes, hard);
  #else
         const auto count = polynomialLanesSse2 (in, out, numLanes, hard);
  #endif

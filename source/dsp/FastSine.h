@@ -1,15 +1,10 @@
 #pragma once
 
+#include "SimdSupport.h"
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
-
-#if defined(__SSE2__) || defined(_M_X64)
- #include <emmintrin.h>
- #define K715_HAS_SSE2 1
-#else
- #define K715_HAS_SSE2 0
-#endif
 
 
 /** The sine of a single-precision value for the saturation stages, with the C library's sinf

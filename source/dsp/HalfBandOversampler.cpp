@@ -1,6 +1,6 @@
 #include "HalfBandOversampler.h"
 
-#include "FastSine.h" // K715_HAS_SSE2
+#include "SimdSupport.h"
 
 #include <cstring>
 
@@ -44,6 +44,61 @@ namespace
             acc = multiplyAdd (acc, window + 2 * j, window + 2 * (historyLength - j), taps[(size_t) j]);
 
         return acc;
+    }
+
+    /** convolve for the outputs from first on, the window of output i starting at history + 2 i;
+        the sums go to sums (interleaved left/right). */
+    void convolveFrom (size_t first, const double* history, int historyLength, const std::vector<double>& taps,
+                         double* sums, size_t numOutputs) noexcept
+    {
+        for (auto output = first; output < numOutputs; ++output)
+        {
+            const auto sum = convolve (history + 2 * output, historyLength, taps);
+            sums[2 * output] = lane0 (sum);
+            sums[2 * output + 1] = lane1 (sum);
+        }
+    }
+
+#if K715_HAS_AVX2_PATH
+    /** convolveFrom with four outputs at once (two per register); returns how many it did. */
+    K715_TARGET_AVX2 size_t convolveFourAtOnce (const double* history, int historyLength, const std::vector<double>& taps,
+                                                double* sums, size_t numOutputs) noexcept
+    {
+        const auto numTaps = (int) taps.size();
+        size_t i = 0;
+
+        for (; i + 4 <= numOutputs; i += 4)
+        {
+            // One load holds the window positions of outputs i and i + 1 (left and right each).
+            const auto* window = history + 2 * i;
+            auto firstTwo = _mm256_setzero_pd(), secondTwo = _mm256_setzero_pd();
+
+            for (int j = 0; j < numTaps; ++j)
+            {
+                const auto tap = _mm256_set1_pd (taps[(size_t) j]);
+                const auto* near = window + 2 * j;
+                const auto* far = window + 2 * (historyLength - j);
+                firstTwo = _mm256_add_pd (firstTwo, _mm256_mul_pd (_mm256_add_pd (_mm256_loadu_pd (near), _mm256_loadu_pd (far)), tap));
+                secondTwo = _mm256_add_pd (secondTwo, _mm256_mul_pd (_mm256_add_pd (_mm256_loadu_pd (near + 4), _mm256_loadu_pd (far + 4)), tap));
+            }
+
+            _mm256_storeu_pd (sums + 2 * i, firstTwo);
+            _mm256_storeu_pd (sums + 2 * i + 4, secondTwo);
+        }
+
+        return i;
+    }
+#endif
+
+    /** Every output's convolution, into sums. */
+    void convolveAll (const double* history, int historyLength, const std::vector<double>& taps, double* sums, size_t numOutputs) noexcept
+    {
+        size_t done = 0;
+#if K715_HAS_AVX2_PATH
+        if (simd_support::processorHasAvx2())
+            done = convolveFourAtOnce (history, historyLength, taps, sums, numOutputs);
+#endif
+        convolveFrom (done, history, historyLength, taps, sums, numOutputs);
     }
 } // namespace
 
@@ -100,6 +155,7 @@ void HalfBandOversampler::prepare (size_t maximumBlockSize)
         stage.upHistory.assign (numPairs, std::vector<double> ((size_t) (2 * ((size_t) stage.up.historyLength + inputLength))));
         stage.downHistory.assign (numPairs, std::vector<double> ((size_t) (2 * ((size_t) stage.down.historyLength + inputLength))));
         stage.oddDelay.assign (numPairs, std::vector<double> ((size_t) (2 * ((size_t) (stage.down.order + 1) / 4 + 1))));
+        stage.sums.assign (2 * inputLength * 2, 0.0);
         inputLength *= 2;
     }
 
@@ -139,18 +195,20 @@ void HalfBandOversampler::upPair (Stage& stage, size_t pair, const double* left,
         history[2 * ((size_t) m + i) + 1] = right != nullptr ? 2 * right[i] : 0.0;
     }
 
+    auto* sums = stage.sums.data();
+    convolveAll (history, m, filter.outerTaps, sums, numSamples);
+
     for (size_t i = 0; i < numSamples; ++i)
     {
         const auto* window = history + 2 * i;
-        const auto even = convolve (window, m, filter.outerTaps);
         const auto odd = filter.centreState >= 0 ? scale (load (window + 2 * filter.centreState), filter.centreTap)
                                                  : scale (zeroPair(), filter.centreTap);
-        outLeft[2 * i] = lane0 (even);
+        outLeft[2 * i] = sums[2 * i];
         outLeft[2 * i + 1] = lane0 (odd);
 
         if (outRight != nullptr)
         {
-            outRight[2 * i] = lane1 (even);
+            outRight[2 * i] = sums[2 * i + 1];
             outRight[2 * i + 1] = lane1 (odd);
         }
     }
@@ -175,10 +233,13 @@ int HalfBandOversampler::downPair (Stage& stage, size_t pair, double* left, doub
         history[2 * ((size_t) m + i) + 1] = inRight != nullptr ? inRight[2 * i] : 0.0;
     }
 
+    auto* sums = stage.sums.data();
+    convolveAll (history, m, filter.outerTaps, sums, numSamples);
+
     for (size_t i = 0; i < numSamples; ++i)
     {
         auto* delayed = delay + 2 * position;
-        const auto out = add (convolve (history + 2 * i, m, filter.outerTaps), scale (load (delayed), filter.centreTap));
+        const auto out = add (load (sums + 2 * i), scale (load (delayed), filter.centreTap));
         delayed[0] = inLeft[2 * i + 1];
         delayed[1] = inRight != nullptr ? inRight[2 * i + 1] : 0.0;
 

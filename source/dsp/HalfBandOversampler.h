@@ -60,6 +60,7 @@ private:
         std::vector<std::vector<double>> upHistory;   // per channel pair: interleaved left/right
         std::vector<std::vector<double>> downHistory; // likewise
         std::vector<std::vector<double>> oddDelay;    // per channel pair: the odd phase's delay
+        std::vector<double> sums;                     // one pair's convolutions for a block
         int oddPosition = 0;
     };
 

@@ -1,6 +1,6 @@
 #include "SmacoreFilter.h"
 
-#include "FastSine.h" // K715_HAS_SSE2
+#include "SimdSupport.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "TptFilter.h"
 
-#include "FastSine.h" // K715_HAS_SSE2
+#include "SimdSupport.h"
 
 void TptFilter::setCutoffFrequency (double newCutoffFrequencyHz) noexcept
 {
