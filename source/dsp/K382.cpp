@@ -1,11 +1,11 @@
 #include "K382.h"
 
-#include "FastSine.h"
 #include "RampTargets.h"
+#include "SimdSupport.h"
 
 #include <climits>
-#include <limits>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -30,13 +30,21 @@ namespace
     /** The three sine shapers, before the DC blocker and the make-up gain. */
     inline float sineShapers (float drive) noexcept
     {
-        const auto s1 = fast_sine::sin (drive);
+        const auto s1 = std::sin (drive);
         const auto s1Squared = s1 * s1;
         const auto s1Fourth = s1Squared * s1Squared;
-        const auto s2 = fast_sine::sin (s1 + s1Fourth * s1Fourth - 0.1f);
+        const auto s2 = std::sin (s1 + s1Fourth * s1Fourth - 0.1f);
         const auto s2Squared = s2 * s2;
-        const auto s3 = fast_sine::sin (s2 + s2Squared * s2Squared - 0.1f);
+        const auto s3 = std::sin (s2 + s2Squared * s2Squared - 0.1f);
         return s3 + s3 * s3 - 0.1f;
+    }
+
+    /** out[i] = sin (in[i]) for numLanes values: the C library's sinf, called in a loop of its own
+        so that the calls overlap. */
+    void sinOfLanes (const float* in, float* out, int numLanes) noexcept
+    {
+        for (int i = 0; i < numLanes; ++i)
+            out[i] = std::sin (in[i]);
     }
 
 #if K715_HAS_SSE2
@@ -256,7 +264,7 @@ void K382::renderPairs (double* left, double* right, int numSamples) noexcept
             alignas (16) float sines[2 * chunkLength];
             const auto offset = _mm_set1_ps (0.1f);
 
-            fast_sine::sinOfLanes (shaped, sines, numLanes); // s1
+            sinOfLanes (shaped, sines, numLanes); // s1
 
             for (int i = 0; i < numLanes; i += 4)
             {
@@ -266,7 +274,7 @@ void K382::renderPairs (double* left, double* right, int numSamples) noexcept
                 _mm_store_ps (shaped + i, _mm_sub_ps (_mm_add_ps (s1, _mm_mul_ps (s1Fourth, s1Fourth)), offset));
             }
 
-            fast_sine::sinOfLanes (shaped, sines, numLanes); // s2
+            sinOfLanes (shaped, sines, numLanes); // s2
 
             for (int i = 0; i < numLanes; i += 4)
             {
@@ -275,7 +283,7 @@ void K382::renderPairs (double* left, double* right, int numSamples) noexcept
                 _mm_store_ps (shaped + i, _mm_sub_ps (_mm_add_ps (s2, _mm_mul_ps (s2Squared, s2Squared)), offset));
             }
 
-            fast_sine::sinOfLanes (shaped, sines, numLanes); // s3
+            sinOfLanes (shaped, sines, numLanes); // s3
 
             for (int i = 0; i < numLanes; i += 4)
             {
