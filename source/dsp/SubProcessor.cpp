@@ -125,7 +125,7 @@ namespace
             destination.copyFrom (channel, 0, source.getChannelPointer ((size_t) channel), numSamples);
     }
 
-    void processFilter (TptFilter& filter, juce::AudioBuffer<double>& buffer)
+    void processFilter (juce::dsp::StateVariableTPTFilter<double>& filter, juce::AudioBuffer<double>& buffer)
     {
         juce::dsp::AudioBlock<double> block (buffer);
         filter.process (juce::dsp::ProcessContextReplacing<double> (block));
@@ -223,7 +223,9 @@ SubProcessor::SubProcessor (stk::Stk& context, juce::String chainName)
     {
         for (auto* bank : { &bankA, &bankB })
         {
-            (*bank)[(size_t) i] = std::make_unique<HalfBandOversampler> (2, (size_t) i);
+            (*bank)[(size_t) i] = std::make_unique<juce::dsp::Oversampling<double>> (
+                2, (size_t) i, juce::dsp::Oversampling<double>::filterHalfBandFIREquiripple, true, false);
+            (*bank)[(size_t) i]->reset();
         }
     }
 }
@@ -314,10 +316,12 @@ void SubProcessor::prepareToPlay (juce::dsp::ProcessSpec newSpec)
         {
             auto& oversampler = (*bank)[(size_t) i];
 
-            if (oversampler->getNumChannels() != (size_t) numChannels)
-                oversampler = std::make_unique<HalfBandOversampler> ((size_t) numChannels, (size_t) i);
+            if (oversampler->numChannels != (size_t) numChannels)
+                oversampler = std::make_unique<juce::dsp::Oversampling<double>> (
+                    (size_t) numChannels, (size_t) i, juce::dsp::Oversampling<double>::filterHalfBandFIREquiripple, true, false);
 
-            oversampler->prepare ((size_t) maxBlock);
+            oversampler->initProcessing ((size_t) maxBlock);
+            oversampler->reset();
         }
     }
 
@@ -408,7 +412,7 @@ void SubProcessor::updateOS() noexcept
     latencySamples.store (juce::jlimit (0, MDelayLine2::maxDelaySamples, latency), std::memory_order_relaxed);
 }
 
-HalfBandOversampler& SubProcessor::oversampler (bool fromBankA) noexcept
+juce::dsp::Oversampling<double>& SubProcessor::oversampler (bool fromBankA) noexcept
 {
     return *(fromBankA ? bankA : bankB)[(size_t) ratioIndex.load (std::memory_order_relaxed)];
 }

@@ -9,12 +9,10 @@
 // stages at the start of its next block, once each and in a fixed order, so a filter is never
 // redesigned while it runs. prepareToPlay never runs while a block of the same chain is processed.
 
-#include "HalfBandOversampler.h"
 #include "K382.h"
 #include "MDelayLine2.h"
 #include "MSIIR.h"
 #include "Stk.h"
-#include "TptFilter.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -162,7 +160,7 @@ public:
     void setDriftSources (std::function<juce::uint32()> millisecondClock, juce::int64 seed);
 
 private:
-    using Filter = TptFilter;
+    using Filter = juce::dsp::StateVariableTPTFilter<double>;
 
     struct Band
     {
@@ -190,7 +188,7 @@ private:
     void markStages (std::uint32_t stages) noexcept { pendingStages.fetch_or (stages, std::memory_order_release); }
     bool isOn (Field field) const noexcept { return getField (field) != 0.0f; }
     bool stageSwitch (const juce::String& identifier) const noexcept;
-    HalfBandOversampler& oversampler (bool bankA) noexcept;
+    juce::dsp::Oversampling<double>& oversampler (bool bankA) noexcept;
     int oversamplingFactor() const noexcept { return 1 << ratioIndex.load (std::memory_order_relaxed); }
 
     // identity
@@ -234,7 +232,7 @@ private:
     std::array<std::unique_ptr<K382>, 2> tiboStages;
 
     // oversamplers: bank A (Soul and O2) and bank B (MOD), x1 .. x8
-    std::array<std::unique_ptr<HalfBandOversampler>, numRatios> bankA, bankB;
+    std::array<std::unique_ptr<juce::dsp::Oversampling<double>>, numRatios> bankA, bankB;
     std::atomic<int> ratioIndex { 0 };
     std::atomic<int> latencySamples { 0 };
 
