@@ -125,11 +125,49 @@ namespace
             destination.copyFrom (channel, 0, source.getChannelPointer ((size_t) channel), numSamples);
     }
 
+    /** The filter over every channel of the buffer, with the result of its process: the same
+        processSample calls and the snap after the block, but sample by sample with the channels
+        alternating, so that their recurrences overlap instead of running one after the other. */
     void processFilter (juce::dsp::StateVariableTPTFilter<double>& filter, juce::AudioBuffer<double>& buffer)
     {
-        juce::dsp::AudioBlock<double> block (buffer);
-        filter.process (juce::dsp::ProcessContextReplacing<double> (block));
+        const auto numChannels = buffer.getNumChannels();
+        auto* const* channels = buffer.getArrayOfWritePointers();
+
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            for (int channel = 0; channel < numChannels; ++channel)
+                channels[channel][i] = filter.processSample (channel, channels[channel][i]);
+
+        filter.snapToZero();
     }
+
+    /** A sample after AudioBuffer::applyGain: a gain of 1 leaves it, 0 clears it. */
+    inline double withGain (double sample, double gain) noexcept
+    {
+        return gain == 1.0 ? sample : gain == 0.0 ? 0.0 : sample * gain;
+    }
+
+    /** destination after AudioBuffer::addFrom of source with a gain: 0 adds nothing, 1 adds it. */
+    inline double plusScaled (double destination, double source, double gain) noexcept
+    {
+        return gain == 0.0 ? destination : gain == 1.0 ? destination + source : destination + source * gain;
+    }
+
+    /** The gains of AudioBuffer::applyGainRamp from startGain to endGain over numSamples samples,
+        one per call of next. */
+    struct GainRamp
+    {
+        GainRamp (double startGain, double endGain, int numSamples) noexcept
+            : gain (startGain), increment ((endGain - startGain) / (float) numSamples), isConstant (startGain == endGain)
+        {
+        }
+
+        /** The sample after this step's gain. */
+        double apply (double sample) const noexcept { return isConstant ? withGain (sample, gain) : sample * gain; }
+        void next() noexcept { gain += increment; }
+
+        double gain, increment;
+        bool isConstant;
+    };
 
     /** One section through the series path, which filters both channels together. */
     void processSection (MSIIR& section, juce::AudioBuffer<double>& buffer) noexcept
@@ -876,12 +914,21 @@ void SubProcessor::processWet (juce::AudioBuffer<double>& buffer)
 
     if (isOn (F::lsOn) && stageSwitch (pLSFreqSldr))
     {
-        copyInto (shelfBuffer, w);
-        shelfBuffer.applyGain (lowShelfGain);
-        processFilter (lowShelfFilter, shelfBuffer);
+        // W += (+/-) low-pass (W x gain), sample by sample, channels alternating.
+        const auto gain = (double) lowShelfGain;
+        const auto sign = isOn (F::lsBoostCut) ? -1.0 : 1.0;
+        auto* const* channels = w.getArrayOfWritePointers();
 
-        for (int channel = 0; channel < w.getNumChannels(); ++channel)
-            w.addFrom (channel, 0, shelfBuffer, channel, 0, numSamples, isOn (F::lsBoostCut) ? -1.0 : 1.0);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            for (int channel = 0; channel < w.getNumChannels(); ++channel)
+            {
+                auto& sample = channels[channel][i];
+                sample = plusScaled (sample, lowShelfFilter.processSample (channel, withGain (sample, gain)), sign);
+            }
+        }
+
+        lowShelfFilter.snapToZero();
     }
 
     const Field bandOn[] { F::lbOn, F::mbOn, F::hbOn };
@@ -908,22 +955,30 @@ void SubProcessor::processWet (juce::AudioBuffer<double>& buffer)
 
     if (stageSwitch (pHSFreqSldr) && isOn (F::hsOn))
     {
+        // W += (+/-) ramped high-pass (W), then the same with the Air filter on the new W; both
+        // run in one pass, sample by sample, channels alternating.
         const auto sign = isOn (F::hsBoostCut) ? -1.0 : 1.0;
-        const auto addShelf = [&] (Filter& filter, float& lastGain, float gain) {
-            copyInto (shelfBuffer, w);
-            processFilter (filter, shelfBuffer);
+        GainRamp highShelfRamp ((double) highShelfGainLast, (double) highShelfGain, numSamples);
+        GainRamp airRamp ((double) airGainLast, (double) airGain, numSamples);
+        auto* const* channels = w.getArrayOfWritePointers();
 
-            for (int channel = 0; channel < shelfBuffer.getNumChannels(); ++channel)
-                shelfBuffer.applyGainRamp (channel, 0, numSamples, lastGain, gain);
-
-            lastGain = gain;
-
+        for (int i = 0; i < numSamples; ++i)
+        {
             for (int channel = 0; channel < w.getNumChannels(); ++channel)
-                w.addFrom (channel, 0, shelfBuffer, channel, 0, numSamples, sign);
-        };
+            {
+                auto& sample = channels[channel][i];
+                sample = plusScaled (sample, highShelfRamp.apply (highShelfFilter.processSample (channel, sample)), sign);
+                sample = plusScaled (sample, airRamp.apply (airFilter.processSample (channel, sample)), sign);
+            }
 
-        addShelf (highShelfFilter, highShelfGainLast, highShelfGain);
-        addShelf (airFilter, airGainLast, airGain);
+            highShelfRamp.next();
+            airRamp.next();
+        }
+
+        highShelfFilter.snapToZero();
+        airFilter.snapToZero();
+        highShelfGainLast = highShelfGain;
+        airGainLast = airGain;
     }
 
     if (isOn (F::soulOn))
