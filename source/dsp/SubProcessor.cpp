@@ -280,8 +280,7 @@ void SubProcessor::prepareToPlay (juce::dsp::ProcessSpec newSpec)
     const auto numChannels = (int) spec.numChannels;
     const auto maxBlock = (int) spec.maximumBlockSize;
 
-    for (auto* buffer : { &workBuffer, &dryBuffer, &shelfBuffer, &routingMid, &routingSide,
-                          &crosstalkBuffer, &tiboMid, &tiboSide, &tiboScratch, &tiboU })
+    for (auto* buffer : { &dryBuffer, &routingMid, &routingSide, &crosstalkBuffer, &tiboMid, &tiboSide, &tiboScratch, &tiboU })
         buffer->setSize (juce::jmax (2, numChannels), maxBlock);
 
     // O2 runs at up to x8.
@@ -903,8 +902,8 @@ void SubProcessor::processWet (juce::AudioBuffer<double>& buffer)
 
     preTrim.apply (buffer, numSamples);
 
-    auto& w = workBuffer;
-    copyInto (w, buffer);
+    // The buffer itself is the work buffer W: a copy would only be copied back at the end.
+    auto& w = buffer;
     copyInto (dryBuffer, buffer);
 
     if (isOn (F::mod))
@@ -1038,9 +1037,6 @@ void SubProcessor::processWet (juce::AudioBuffer<double>& buffer)
 
     if (stereo && isOn (F::hw) && stageSwitch (pHWSldr))
         processCrosstalk (w);
-
-    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-        buffer.copyFrom (channel, 0, w, channel, 0, numSamples);
 
     postTrim.apply (buffer, numSamples);
 

@@ -201,7 +201,7 @@ private:
     std::atomic<std::uint32_t> pendingStages { 0 };
 
     // work buffers, sized in prepareToPlay
-    juce::AudioBuffer<double> workBuffer, dryBuffer, shelfBuffer, routingMid, routingSide,
+    juce::AudioBuffer<double> dryBuffer, routingMid, routingSide,
         o2PairA, o2PairB, crosstalkBuffer, tiboMid, tiboSide, tiboScratch, tiboU;
 
     // shelves
