@@ -297,19 +297,45 @@ void K382::renderPairs (double* left, double* right, int numSamples) noexcept
                 _mm_store_ps (shaped + i, softClipsOfQuad (_mm_load_ps (shaped + i)));
         }
 
+        alignas (16) double lowPassed[2 * chunkLength];
+
+        if constexpr (isStageCascade)
+        {
+            // The DC blockers' recurrence alone, so that its chain of operations is as short as
+            // can be; a state that is not finite (only ever from an input that is not) is caught
+            // afterwards, and the chunk's states are then recomputed with the restart in place.
+            const auto startState = state;
+            auto notFinite = _mm_setzero_pd();
+
+            for (int i = 0; i < length; ++i)
+            {
+                const auto e = _mm_cvtps_pd (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (shaped + 2 * i))));
+                state = _mm_add_pd (_mm_mul_pd (inputWeight, e), _mm_mul_pd (coefficient, state));
+                _mm_store_pd (lowPassed + 2 * i, state);
+                notFinite = _mm_or_pd (notFinite, _mm_cmpnle_pd (_mm_andnot_pd (_mm_set1_pd (-0.0), state), largestFinite));
+            }
+
+            if (_mm_movemask_pd (notFinite) != 0)
+            {
+                state = startState;
+
+                for (int i = 0; i < length; ++i)
+                {
+                    const auto e = _mm_cvtps_pd (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (shaped + 2 * i))));
+                    state = _mm_add_pd (_mm_mul_pd (inputWeight, e), _mm_mul_pd (coefficient, state));
+                    _mm_store_pd (lowPassed + 2 * i, state);
+                    const auto isFinite = _mm_cmple_pd (_mm_andnot_pd (_mm_set1_pd (-0.0), state), largestFinite);
+                    state = _mm_or_pd (_mm_and_pd (isFinite, state), _mm_andnot_pd (isFinite, restartState));
+                }
+            }
+        }
+
         for (int i = 0; i < length; ++i)
         {
             auto clipped = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (shaped + 2 * i)));
 
             if constexpr (isStageCascade)
-            {
-                const auto e = _mm_cvtps_pd (clipped);
-                state = _mm_add_pd (_mm_mul_pd (inputWeight, e), _mm_mul_pd (coefficient, state));
-                const auto lowPassed = state;
-                const auto isFinite = _mm_cmple_pd (_mm_andnot_pd (_mm_set1_pd (-0.0), state), largestFinite);
-                state = _mm_or_pd (_mm_and_pd (isFinite, state), _mm_andnot_pd (isFinite, restartState));
-                clipped = _mm_cvtpd_ps (_mm_sub_pd (e, lowPassed));
-            }
+                clipped = _mm_cvtpd_ps (_mm_sub_pd (_mm_cvtps_pd (clipped), _mm_load_pd (lowPassed + 2 * i)));
 
             const auto pairVolume = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (volumes + 2 * i)));
             const auto x = _mm_setr_pd (l[i], r[i]);

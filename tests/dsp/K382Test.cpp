@@ -381,3 +381,87 @@ TEST (K382, SettersFromAnotherThreadNeverDisturbRendering)
     running.store (false);
     setter.join();
 }
+
+TEST (K382, RenderingABlockGivesExactlyWhatRenderingSampleBySampleGives)
+{
+    // Two identical stages: one renders blocks (both channels together, or one channel), the
+    // other sample by sample. Volumes change between blocks so that the ramp moves inside them;
+    // inputs include silence, overload and values that are not finite.
+    struct Case { const char* name; K382::SaturationMode mode; bool stereo; bool channelByChannel; };
+    const Case cases[] { { "clip, stereo", K382::clipCascade, true, false }, { "sine, stereo", K382::stageCascade, true, false },
+                         { "clip, mono", K382::clipCascade, false, false }, { "sine, mono", K382::stageCascade, false, false },
+                         { "sine, channel by channel", K382::stageCascade, true, true } };
+    const float volumes[] { 0.5f, 0.08f, 1.0f, 0.0f, 0.3f };
+    const int blockLengths[] { 300, 1, 64, 65, 129, 512 };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        stk::Stk context;
+        context.setSampleRate (48000.0);
+        K382 byBlock (context), bySample (context);
+
+        for (auto* stage : { &byBlock, &bySample })
+        {
+            stage->setSaturationMode (c.mode);
+            stage->setVolume (0.2f);
+            stage->prepare (2000.0); // a short ramp, 1200 steps
+        }
+
+        juce::Random random (5);
+        int numDifferent = 0;
+
+        for (int block = 0; block < 30; ++block)
+        {
+            for (auto* stage : { &byBlock, &bySample })
+                stage->setVolume (volumes[block % 5]);
+
+            const auto length = blockLengths[block % 6];
+            std::vector<double> left ((size_t) length), right ((size_t) length);
+
+            for (int i = 0; i < length; ++i)
+            {
+                left[(size_t) i] = block == 3 ? 0.0 : 4.0 * (2.0 * random.nextDouble() - 1.0);
+                right[(size_t) i] = 0.3 * std::sin (0.01 * (block * 512 + i));
+            }
+
+            if (block == 12) // 300 samples at volume 1
+                left[100] = std::numeric_limits<double>::infinity();
+            if (block == 14) // 64 samples
+                right[30] = std::numeric_limits<double>::quiet_NaN();
+
+            auto expectedLeft = left, expectedRight = right;
+
+            if (c.channelByChannel)
+            {
+                byBlock.renderChannel (left.data(), 0, length);
+                byBlock.renderChannel (right.data(), 1, length);
+
+                for (auto& sample : expectedLeft)
+                    bySample.render (sample, 0);
+                for (auto& sample : expectedRight)
+                    bySample.render (sample, 1);
+            }
+            else
+            {
+                byBlock.renderStereo (left.data(), c.stereo ? right.data() : nullptr, length);
+
+                for (int i = 0; i < length; ++i)
+                {
+                    bySample.render (expectedLeft[(size_t) i], 0);
+
+                    if (c.stereo)
+                        bySample.render (expectedRight[(size_t) i], 1);
+                }
+            }
+
+            const auto same = [] (double a, double b) { return (std::isnan (a) && std::isnan (b)) || a == b; };
+
+            for (int i = 0; i < length; ++i)
+                numDifferent += (same (left[(size_t) i], expectedLeft[(size_t) i]) ? 0 : 1)
+                              + (same (right[(size_t) i], expectedRight[(size_t) i]) ? 0 : 1);
+        }
+
+        EXPECT_EQ (numDifferent, 0);
+    }
+}
