@@ -147,6 +147,25 @@ void MDelayLine2::pushAndPop (int channel, double* samples, int numSamples, bool
     if (rampIsIdle && numSamples > 0)
         delay = (int) ((float) ramp.current / (float) unitsPerSample);
 
+    if (rampIsIdle && ! replaceWithDelayed)
+    {
+        // Only the pushes show: runs of descending positions, the pops' positions moving alike.
+        for (int i = 0; i < numSamples;)
+        {
+            const auto run = juce::jmin (numSamples - i, writePosition + 1);
+
+            for (int k = 0; k < run; ++k)
+                line[writePosition - k] = samples[i + k];
+
+            i += run;
+            writePosition = writePosition - run < 0 ? writePosition - run + totalLength : writePosition - run;
+        }
+
+        readPosition = ((readPosition - numSamples) % totalLength + totalLength) % totalLength;
+        currentDelay[r] = delay;
+        return;
+    }
+
     for (int i = 0; i < numSamples; ++i)
     {
         line[writePosition] = samples[i];

@@ -305,20 +305,22 @@ TEST (MDelayLine2, ADelaySetFromAnotherThreadAlwaysYieldsAPastInput)
 
 TEST (MDelayLine2, PushAndPopOverABlockEqualsPushingAndPoppingSampleBySample)
 {
-    // Delays that ramp across block boundaries, three channels, with and without replacing.
+    // Idle at 0, then delays that ramp across block boundaries and settle (a ramp takes 48000
+    // pops), three channels, with and without replacing.
     MDelayLine2 byBlock, bySample;
 
     for (auto* line : { &byBlock, &bySample })
         line->prepare ({ 48000.0, 64, 3 });
 
     juce::Random random (9);
-    const double delays[] { 37.0, 0.0, 500.0, 12.0 };
+    const std::pair<int, double> delayChanges[] { { 100, 37.0 }, { 2400, 500.0 }, { 2500, 12.0 } };
 
-    for (int block = 0; block < 400; ++block)
+    for (int block = 0; block < 2600; ++block)
     {
-        if (block % 100 == 0)
-            for (auto* line : { &byBlock, &bySample })
-                line->setDelay (delays[block / 100]);
+        for (const auto& [changeBlock, delay] : delayChanges)
+            if (block == changeBlock)
+                for (auto* line : { &byBlock, &bySample })
+                    line->setDelay (delay);
 
         const auto numSamples = 1 + random.nextInt (64);
         const auto replace = block % 3 != 0;
@@ -346,5 +348,8 @@ TEST (MDelayLine2, PushAndPopOverABlockEqualsPushingAndPoppingSampleBySample)
             ASSERT_EQ (a, b);
             ASSERT_EQ (byBlock.getCurrentDelay (channel), bySample.getCurrentDelay (channel));
         }
+
+        if (block == 2399)
+            EXPECT_EQ (byBlock.getCurrentDelay (1), 37); // settled: the idle path ran with a delay
     }
 }
