@@ -138,14 +138,20 @@ namespace
         stage.setVolume ((float) state.range (1) / 100.0f);
         stage.prepare (sampleRate);
 
+        // arg 2: 0 renders sample by sample, 1 a stereo block at a time (as the chain does).
+        const auto byBlock = state.range (2) != 0;
+
         runBlocks (state, 256, [&] (auto& buffer)
         {
-            forEachSample (buffer, [&] (double& sample, int channel) { stage.render (sample, channel); });
+            if (byBlock)
+                stage.renderStereo (buffer.getWritePointer (0), buffer.getWritePointer (1), buffer.getNumSamples());
+            else
+                forEachSample (buffer, [&] (double& sample, int channel) { stage.render (sample, channel); });
         });
     }
 
     //==============================================================================
-    /** Push and pop of both channels; arg 0: settled at 100 samples, 1: always ramping. */
+    /** Push and pop of both channels; arg 0: 0 settled at 100 samples, 1 always ramping. */
     void delayLine (benchmark::State& state)
     {
         const auto ramping = state.range (0) != 0;
@@ -159,6 +165,9 @@ namespace
             line.pushSample (channel, sample);
             sample = line.popSample (channel);
         };
+
+        // arg 1: 0 pushes and pops sample by sample, 1 a channel at a time (as the chain does).
+        const auto byBlock = state.range (1) != 0;
 
         juce::AudioBuffer<double> silence (2, 48000); // one second: the ramp lands
         silence.clear();
@@ -174,7 +183,11 @@ namespace
                 line.setDelay (flip ? 400.0 : 100.0);
             }
 
-            forEachSample (buffer, delaySample);
+            if (byBlock)
+                for (int channel = 0; channel < 2; ++channel)
+                    line.pushAndPop (channel, buffer.getWritePointer (channel), buffer.getNumSamples(), true);
+            else
+                forEachSample (buffer, delaySample);
         });
     }
 
@@ -190,12 +203,16 @@ namespace
         registerMsiir ("MSIIR/steady", msiirSteady, { 256 });
         registerMsiir ("MSIIR/ramping", msiirRamping, { 32, 256 });
 
-        benchmark::RegisterBenchmark ("K382/clean", k382)->Args ({ 0, 0 })->ArgNames ({ "mode", "volume%" });
-        benchmark::RegisterBenchmark ("K382/clipCascade", k382)->Args ({ 0, 50 })->ArgNames ({ "mode", "volume%" });
-        benchmark::RegisterBenchmark ("K382/stageCascade", k382)->Args ({ 1, 50 })->ArgNames ({ "mode", "volume%" });
+        for (const auto byBlock : { 0, 1 })
+        {
+            const std::vector<std::string> argNames { "mode", "volume%", "block" };
+            benchmark::RegisterBenchmark ("K382/clean", k382)->Args ({ 0, 0, byBlock })->ArgNames (argNames);
+            benchmark::RegisterBenchmark ("K382/clipCascade", k382)->Args ({ 0, 50, byBlock })->ArgNames (argNames);
+            benchmark::RegisterBenchmark ("K382/stageCascade", k382)->Args ({ 1, 50, byBlock })->ArgNames (argNames);
+        }
 
-        benchmark::RegisterBenchmark ("MDelayLine2/settled", delayLine)->Arg (0)->ArgName ("ramping");
-        benchmark::RegisterBenchmark ("MDelayLine2/ramping", delayLine)->Arg (1)->ArgName ("ramping");
+        benchmark::RegisterBenchmark ("MDelayLine2/settled", delayLine)->Args ({ 0, 0 })->Args ({ 0, 1 })->ArgNames ({ "ramping", "block" });
+        benchmark::RegisterBenchmark ("MDelayLine2/ramping", delayLine)->Args ({ 1, 0 })->Args ({ 1, 1 })->ArgNames ({ "ramping", "block" });
 
         benchmark::RegisterBenchmark ("refill only", copyOnly);
         return true;
