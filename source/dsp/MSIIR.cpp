@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -115,6 +116,7 @@ void MSIIR::prepare (juce::dsp::ProcessSpec newSpec, int factor)
     }
 
     spec = newSpec;
+    hasDesign = false;
 
     for (auto& matched : matchedFilters)
         matched.prepare (spec);
@@ -184,8 +186,15 @@ void MSIIR::updateCoefficients() noexcept
         return;
     }
 
+    // The designs depend on the effective values alone (rate and type are fixed between
+    // prepares): values equal to those of the last design would give the same coefficients.
+    if (hasDesign && std::memcmp (designedFrom, effective, sizeof (effective)) == 0)
+        return;
+
     designChannel (0);
     designChannel (1);
+    std::memcpy (designedFrom, effective, sizeof (effective));
+    hasDesign = true;
 }
 
 void MSIIR::designChannel (int channel) noexcept

@@ -141,6 +141,8 @@ private:
     std::atomic<bool> bypassed { false };
     juce::dsp::ProcessSpec spec { 44100.0, 512, 1 };
     float effective[numValues][2] { { 100.0f, 100.0f }, { 0.707f, 0.707f }, { 1.0f, 1.0f } };
+    float designedFrom[numValues][2] {}; // the effective values of the last design
+    bool hasDesign = false;
     std::atomic<bool> smoothOffsets { true };
     const FilterType type;
 
