@@ -73,7 +73,7 @@ public:
     FilterType getType() const noexcept { return type; }
 
     //==============================================================================
-    /** Stores the spec and the oversampling factor (0 keeps the one stored), sets the ramp lengths
+    /** Stores the ProcessSpec and the oversampling factor (0 keeps the one stored), sets the ramp lengths
         for the rate, settles every ramp on the values in force, clears the filters and designs
         them. Note: allocates; never call while process runs. */
     void prepare (juce::dsp::ProcessSpec newSpec, int factor);

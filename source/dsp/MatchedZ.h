@@ -32,7 +32,7 @@ public:
     MatchedZ() = default;
 
     //==============================================================================
-    /** Stores the rate, sizes the state for the spec's channels, sets the frequency limits, clears
+    /** Stores the rate, sizes the state for the ProcessSpec's channels, sets the frequency limits, clears
         the state and runs the design. Allocates. */
     void prepare (const juce::dsp::ProcessSpec& spec);
 

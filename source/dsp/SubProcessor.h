@@ -77,7 +77,7 @@ public:
     ~SubProcessor();
 
     //==============================================================================
-    /** Sizes every buffer, filter, stage and oversampler for the spec. Allocates. */
+    /** Sizes every buffer, filter, stage and oversampler for the ProcessSpec. Allocates. */
     void prepareToPlay (juce::dsp::ProcessSpec newSpec);
 
     /** One block in place; blocks longer than the prepared maximum are processed in slices. */
