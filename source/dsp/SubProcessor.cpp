@@ -781,10 +781,6 @@ const MSIIR& SubProcessor::getBandSection (int band, int section) const noexcept
     return section == 0 ? b.main : section == 1 ? b.cut : b.base;
 }
 
-const K382& SubProcessor::getO2Stage (bool pairA, bool clip) const noexcept
-{
-    return pairA ? (clip ? o2PairAClip : o2PairAShaper) : (clip ? o2PairBClip : o2PairBShaper);
-}
 
 //==============================================================================
 void SubProcessor::process (juce::AudioBuffer<double>& buffer)

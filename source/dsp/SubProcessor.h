@@ -135,22 +135,12 @@ public:
 
     //==============================================================================
     // What the stages are set to, for tests and the editor. Note: processing thread.
-    struct ShelfGains { float lowShelf, highShelf, air; };
-    ShelfGains getShelfGains() const noexcept { return { lowShelfGain, highShelfGain, airGain }; }
     double getHighShelfCutoffHz() const noexcept { return highShelfFilter.getCutoffFrequency(); }
     double getAirCutoffHz() const noexcept { return airFilter.getCutoffFrequency(); }
-    double getLowShelfCutoffHz() const noexcept { return lowShelfFilter.getCutoffFrequency(); }
-    double getHighPassCutoffHz() const noexcept { return highPassFilter.getCutoffFrequency(); }
-    double getHighPassResonance() const noexcept { return highPassFilter.getResonance(); }
-    double getTiboCutoffHz (int index) const noexcept { return tiboFilters[(size_t) index].getCutoffFrequency(); }
-    double getCrosstalkLevelDb() const noexcept { return crosstalkLevelDb; }
     const MSIIR& getTremorSection() const noexcept { return tremorSection; }
     const MSIIR& getLowPassSection() const noexcept { return lowPassSection; }
     /** band 0 low, 1 mid, 2 high; section 0 main, 1 cut, 2 base. */
     const MSIIR& getBandSection (int band, int section) const noexcept;
-    const K382& getSoulClipStage() const noexcept { return soulClip; }
-    const K382& getSoulShaperStage() const noexcept { return soulShaper; }
-    const K382& getO2Stage (bool pairA, bool clip) const noexcept;
     double getCrosstalkCutoffHz() const noexcept { return crosstalkFilter.getCutoffFrequency(); }
 
     //==============================================================================
