@@ -23,6 +23,9 @@ target_include_directories(K715Tests PRIVATE
     $<TARGET_PROPERTY:K715Calvara,INCLUDE_DIRECTORIES>)
 target_compile_definitions(K715Tests PRIVATE $<TARGET_PROPERTY:K715Calvara,COMPILE_DEFINITIONS>)
 target_link_libraries(K715Tests PRIVATE K715Calvara GTest::gtest)
+# The allocation counter binds a versioned libc symbol with top-level asm, which link-time
+# optimisation drops: that file is always compiled to plain object code.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/helpers/AllocationCounter.cpp PROPERTIES COMPILE_OPTIONS -fno-lto)
 gtest_discover_tests(K715Tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 
 # Host-level tests load the built VST3 and LV2 the way a host does. Hosting needs JUCE's module
