@@ -62,8 +62,8 @@ namespace smacore
         /** Runs a series of plain second-order filter pairs over a stereo block: left through
             lefts[0], lefts[1], ... in turn, right likewise through rights (right may be null, for
             one channel), each sample through the whole series before the next, the two channels
-            together. Every filter computes exactly what process would, and its state is snapped
-            after the block. Note: every filter must be isPlainSecondOrder. */
+            together. Every filter computes what process would (exactly, or with fused multiply-adds
+            where the processor has them), and its state is snapped after the block. Note: every filter must be isPlainSecondOrder. */
         static void processSeries (Filter* const* lefts, Filter* const* rights, int numFilters,
                                    double* left, double* right, int numSamples) noexcept;
 
