@@ -348,6 +348,11 @@ namespace smacore
                 rights[k]->state[0] = s0[1];
                 rights[k]->state[1] = s1[1];
             }
+
+            lefts[k]->snapToZero();
+
+            if (rights != nullptr)
+                rights[k]->snapToZero();
         }
 #else
         for (int k = 0; k < numFilters; ++k)

@@ -304,3 +304,51 @@ TEST (SmacoreFilter, ANonFiniteInputDoesNotPoisonLaterBlocks)
             ASSERT_TRUE (std::isfinite (next.getSample (0, i))) << i;
     }
 }
+
+TEST (SmacoreFilter, ASeriesFlushesTinyStateAndRecoversFromANonFiniteInput)
+{
+    // Lengths that cover every group size the series runs in, and more than one group.
+    for (const auto length : { 1, 2, 3, 4, 5, 9 })
+    {
+        SCOPED_TRACE (length);
+        std::vector<smacore::Filter> lefts ((size_t) length), rights ((size_t) length);
+        std::vector<smacore::Filter*> leftPointers, rightPointers;
+
+        for (size_t k = 0; k < (size_t) length; ++k)
+        {
+            for (auto* filter : { &lefts[k], &rights[k] })
+            {
+                load (*filter, { 0.2, 0.4, 0.2 }, { 1.0, -0.5, 0.3 });
+                filter->reset();
+            }
+
+            leftPointers.push_back (&lefts[k]);
+            rightPointers.push_back (&rights[k]);
+        }
+
+        const auto run = [&] (juce::AudioBuffer<double>& buffer) {
+            smacore::Filter::processSeries (leftPointers.data(), rightPointers.data(), length,
+                                            buffer.getWritePointer (0), buffer.getWritePointer (1), buffer.getNumSamples());
+        };
+
+        auto tiny = test_helpers::makeImpulse<double> (2, 1);
+        tiny.applyGain (1.0e-9);
+        run (tiny);
+
+        for (size_t k = 0; k < (size_t) length; ++k)
+            for (auto* filter : { &lefts[k], &rights[k] })
+                ASSERT_TRUE (filter->getStateValue (0) == 0.0 && filter->getStateValue (1) == 0.0) << k;
+
+        auto poisoned = test_helpers::makeSine<double> (2, 32, 1000.0, 48000.0);
+        poisoned.setSample (0, 10, std::numeric_limits<double>::quiet_NaN());
+        poisoned.setSample (1, 20, std::numeric_limits<double>::infinity());
+        run (poisoned);
+
+        auto next = test_helpers::makeSine<double> (2, 32, 1000.0, 48000.0);
+        run (next);
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < 32; ++i)
+                ASSERT_TRUE (std::isfinite (next.getSample (channel, i))) << channel << " " << i;
+    }
+}
