@@ -296,54 +296,99 @@ bool MSIIR::canRunInSeries (int numChannels) const noexcept
 
 void MSIIR::processSeries (MSIIR* const* sections, int numSections, juce::AudioBuffer<double>& buffer) noexcept
 {
-    const auto numChannels = juce::jmin (2, buffer.getNumChannels());
+    beginSeries (sections, numSections);
+    filterSeries (sections, numSections, buffer);
+    endSeries (sections, numSections);
+}
 
+void MSIIR::beginSeries (MSIIR* const* sections, int numSections) noexcept
+{
     for (int k = 0; k < numSections; ++k)
         if (sections[k] != nullptr)
             sections[k]->beginBlock();
+}
 
-    if (numChannels > 0)
-    {
-        auto* left = buffer.getWritePointer (0);
-        auto* right = numChannels > 1 ? buffer.getWritePointer (1) : nullptr;
-        smacore::Filter* lefts[smacore::Filter::maxSeriesLength];
-        smacore::Filter* rights[smacore::Filter::maxSeriesLength];
-        auto runLength = 0;
-
-        const auto flushRun = [&] {
-            if (runLength > 0)
-                smacore::Filter::processSeries (lefts, right != nullptr ? rights : nullptr, runLength, left, right, buffer.getNumSamples());
-
-            runLength = 0;
-        };
-
-        for (int k = 0; k < numSections; ++k)
-        {
-            auto* section = sections[k];
-
-            // A bypassed section leaves the signal alone: the series runs on past it.
-            if (section == nullptr || section->bypassed.load (std::memory_order_relaxed))
-                continue;
-
-            if (! section->canRunInSeries (numChannels))
-            {
-                flushRun();
-                section->filterBlock (buffer);
-                continue;
-            }
-
-            if (runLength == smacore::Filter::maxSeriesLength)
-                flushRun();
-
-            lefts[runLength] = &section->filters[0];
-            rights[runLength] = &section->filters[1];
-            ++runLength;
-        }
-
-        flushRun();
-    }
-
+void MSIIR::endSeries (MSIIR* const* sections, int numSections) noexcept
+{
     for (int k = 0; k < numSections; ++k)
         if (sections[k] != nullptr)
             sections[k]->endBlock();
+}
+
+void MSIIR::filterSeries (MSIIR* const* sections, int numSections, juce::AudioBuffer<double>& buffer) noexcept
+{
+    const auto numChannels = juce::jmin (2, buffer.getNumChannels());
+
+    if (numChannels == 0)
+        return;
+
+    auto* left = buffer.getWritePointer (0);
+    auto* right = numChannels > 1 ? buffer.getWritePointer (1) : nullptr;
+    smacore::Filter* lefts[smacore::Filter::maxSeriesLength];
+    smacore::Filter* rights[smacore::Filter::maxSeriesLength];
+    auto runLength = 0;
+
+    const auto flushRun = [&] {
+        if (runLength > 0)
+            smacore::Filter::processSeries (lefts, right != nullptr ? rights : nullptr, runLength, left, right, buffer.getNumSamples());
+
+        runLength = 0;
+    };
+
+    for (int k = 0; k < numSections; ++k)
+    {
+        auto* section = sections[k];
+
+        // A bypassed section leaves the signal alone: the series runs on past it.
+        if (section == nullptr || section->bypassed.load (std::memory_order_relaxed))
+            continue;
+
+        if (! section->canRunInSeries (numChannels))
+        {
+            flushRun();
+            section->filterBlock (buffer);
+            continue;
+        }
+
+        if (runLength == smacore::Filter::maxSeriesLength)
+            flushRun();
+
+        lefts[runLength] = &section->filters[0];
+        rights[runLength] = &section->filters[1];
+        ++runLength;
+    }
+
+    flushRun();
+}
+
+bool MSIIR::loadPairs (MSIIR* const* sections, int numSections, int numChannels, SeriesPairs& series) noexcept
+{
+    series.count = 0;
+    series.stereo = numChannels > 1;
+
+    for (int k = 0; k < numSections; ++k)
+    {
+        auto* section = sections[k];
+
+        if (section == nullptr || section->bypassed.load (std::memory_order_relaxed))
+            continue;
+
+        if (! section->canRunInSeries (numChannels) || series.count == smacore::Filter::maxSeriesLength)
+        {
+            series.count = 0;
+            return false;
+        }
+
+        series.lefts[series.count] = &section->filters[0];
+        series.rights[series.count] = &section->filters[1];
+        ++series.count;
+    }
+
+    smacore::Filter::loadPairs (series.lefts, series.stereo ? series.rights : nullptr, series.count, series.pairs);
+    return true;
+}
+
+void MSIIR::storePairs (SeriesPairs& series) noexcept
+{
+    smacore::Filter::storePairs (series.pairs, series.lefts, series.stereo ? series.rights : nullptr, series.count);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MatchedZ.h"
+#include "SectionPairs.h"
 #include "SmacoreFilter.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -90,6 +91,27 @@ public:
         each in turn; neighbouring second-order sections run sample by sample together, both
         channels at once. Null entries are skipped. */
     static void processSeries (MSIIR* const* sections, int numSections, juce::AudioBuffer<double>& buffer) noexcept;
+
+    /** Sections of a series held as pairs, for a loop that runs other stages between them sample
+        by sample. */
+    struct SeriesPairs
+    {
+        smacore::SectionPair pairs[smacore::Filter::maxSeriesLength];
+        smacore::Filter* lefts[smacore::Filter::maxSeriesLength];
+        smacore::Filter* rights[smacore::Filter::maxSeriesLength];
+        int count = 0;
+        bool stereo = false;
+    };
+
+    /** processSeries in parts: beginSeries, then filterSeries or a loop of the caller's over
+        pairs from loadPairs and back through storePairs, then endSeries. loadPairs takes the
+        sections that are not bypassed (at most maxSeriesLength) and returns false, loading
+        nothing, when one of them can't run as a pair. */
+    static void beginSeries (MSIIR* const* sections, int numSections) noexcept;
+    static void filterSeries (MSIIR* const* sections, int numSections, juce::AudioBuffer<double>& buffer) noexcept;
+    static bool loadPairs (MSIIR* const* sections, int numSections, int numChannels, SeriesPairs& series) noexcept;
+    static void storePairs (SeriesPairs& series) noexcept;
+    static void endSeries (MSIIR* const* sections, int numSections) noexcept;
 
     //==============================================================================
     /** The values the coefficients were last designed from: after offset and the frequency limit

@@ -1,6 +1,6 @@
 #include "SmacoreFilter.h"
 
-#include "SimdSupport.h"
+#include "SectionPairs.h"
 
 #include <cmath>
 
@@ -11,73 +11,32 @@ namespace smacore
         // State values this small are flushed after every call (the single-precision 1e-8).
         constexpr double snapThreshold = (double) 1.0e-8f;
 
-#if K715_HAS_SSE2
-        /** One second-order section of a series, left in lane 0 and right in lane 1. */
-        struct SeriesSection
-        {
-            __m128d b0, b1, b2, a1, a2, s0, s1;
-        };
-
-        /** One section's step on a sample pair with separate multiplies and adds. */
-        struct PlainStep
-        {
-            static __m128d run (SeriesSection& section, __m128d x) noexcept
-            {
-                const auto y = _mm_add_pd (_mm_mul_pd (section.b0, x), section.s0);
-                section.s0 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (section.b1, x), _mm_mul_pd (section.a1, y)), section.s1);
-                section.s1 = _mm_sub_pd (_mm_mul_pd (section.b2, x), _mm_mul_pd (section.a2, y));
-                return y;
-            }
-        };
-
         /** N sections in series over the block, each sample through all N before the next. The
             count is known at compile time, so the sections' states stay in registers. */
         template <size_t N, typename Step>
-        [[gnu::always_inline]] inline void filterRunWith (SeriesSection* sections, double* left, double* right, int numSamples) noexcept
+        [[gnu::always_inline]] inline void filterRunWith (SectionPair* sections, double* left, double* right, int numSamples) noexcept
         {
-            SeriesSection run[N];
+            SectionPair run[N];
 
             for (size_t k = 0; k < N; ++k)
                 run[k] = sections[k];
 
             for (int i = 0; i < numSamples; ++i)
             {
-                auto x = _mm_setr_pd (left[i], right != nullptr ? right[i] : 0.0);
-
-                for (size_t k = 0; k < N; ++k)
-                    x = Step::run (run[k], x);
-
-                _mm_storel_pd (left + i, x);
+                const auto y = runSections<Step> (run, (int) N, makeLanes (left[i], right != nullptr ? right[i] : 0.0));
+                left[i] = leftLane (y);
 
                 if (right != nullptr)
-                    _mm_storeh_pd (right + i, x);
+                    right[i] = rightLane (y);
             }
 
             for (size_t k = 0; k < N; ++k)
                 sections[k] = run[k];
         }
 
+#if K715_CAN_DISPATCH_FMA
         template <size_t N>
-        void filterRun (SeriesSection* sections, double* left, double* right, int numSamples) noexcept
-        {
-            filterRunWith<N, PlainStep> (sections, left, right, numSamples);
-        }
-
- #if K715_CAN_DISPATCH_FMA
-        /** The step with fused multiply-adds: about half the arithmetic, each rounded once. */
-        struct FusedStep
-        {
-            [[gnu::target ("fma")]] static __m128d run (SeriesSection& section, __m128d x) noexcept
-            {
-                const auto y = _mm_fmadd_pd (section.b0, x, section.s0);
-                section.s0 = _mm_fnmadd_pd (section.a1, y, _mm_fmadd_pd (section.b1, x, section.s1));
-                section.s1 = _mm_fnmadd_pd (section.a2, y, _mm_mul_pd (section.b2, x));
-                return y;
-            }
-        };
-
-        template <size_t N>
-        [[gnu::target ("fma")]] void filterRunFused (SeriesSection* sections, double* left, double* right, int numSamples) noexcept
+        [[gnu::target ("fma")]] void filterRunFused (SectionPair* sections, double* left, double* right, int numSamples) noexcept
         {
             filterRunWith<N, FusedStep> (sections, left, right, numSamples);
         }
@@ -86,18 +45,17 @@ namespace smacore
             __builtin_cpu_init();
             return __builtin_cpu_supports ("fma") != 0;
         }();
- #endif
+#endif
 
         template <size_t N>
-        void filterRunBest (SeriesSection* sections, double* left, double* right, int numSamples) noexcept
+        void filterRunBest (SectionPair* sections, double* left, double* right, int numSamples) noexcept
         {
- #if K715_CAN_DISPATCH_FMA
+#if K715_CAN_DISPATCH_FMA
             if (cpuHasFma)
                 return filterRunFused<N> (sections, left, right, numSamples);
- #endif
-            filterRun<N> (sections, left, right, numSamples);
-        }
 #endif
+            filterRunWith<N, PlainStep> (sections, left, right, numSamples);
+        }
     } // namespace
 
     //==============================================================================
@@ -294,37 +252,63 @@ namespace smacore
     }
 
     //==============================================================================
-    void Filter::processSeries (Filter* const* lefts, Filter* const* rights, int numFilters,
-                                double* left, double* right, int numSamples) noexcept
+#if K715_CAN_DISPATCH_FMA
+    bool hasFusedMultiplyAdd() noexcept
     {
-        jassert (numFilters <= maxSeriesLength);
-        numFilters = juce::jmin (numFilters, maxSeriesLength);
+        return cpuHasFma;
+    }
+#endif
 
-#if K715_HAS_SSE2
-        // Lane 0 left, lane 1 right.
-        SeriesSection sections[maxSeriesLength];
-
+    void Filter::loadPairs (Filter* const* lefts, Filter* const* rights, int numFilters, SectionPair* pairs) noexcept
+    {
         for (int k = 0; k < numFilters; ++k)
         {
             const auto* l = lefts[k];
             const auto* r = rights != nullptr ? rights[k] : lefts[k];
             const auto* cl = l->coefficients.begin();
             const auto* cr = r->coefficients.begin();
-            auto& section = sections[k];
-            section.b0 = _mm_setr_pd (cl[0], cr[0]);
-            section.b1 = _mm_setr_pd (cl[1], cr[1]);
-            section.b2 = _mm_setr_pd (cl[2], cr[2]);
-            section.a1 = _mm_setr_pd (cl[3], cr[3]);
-            section.a2 = _mm_setr_pd (cl[4], cr[4]);
-            section.s0 = _mm_setr_pd (l->state[0], rights != nullptr ? r->state[0] : 0.0);
-            section.s1 = _mm_setr_pd (l->state[1], rights != nullptr ? r->state[1] : 0.0);
+            auto& pair = pairs[k];
+            pair.b0 = makeLanes (cl[0], cr[0]);
+            pair.b1 = makeLanes (cl[1], cr[1]);
+            pair.b2 = makeLanes (cl[2], cr[2]);
+            pair.a1 = makeLanes (cl[3], cr[3]);
+            pair.a2 = makeLanes (cl[4], cr[4]);
+            pair.s0 = makeLanes (l->state[0], rights != nullptr ? r->state[0] : 0.0);
+            pair.s1 = makeLanes (l->state[1], rights != nullptr ? r->state[1] : 0.0);
         }
+    }
+
+    void Filter::storePairs (const SectionPair* pairs, Filter* const* lefts, Filter* const* rights, int numFilters) noexcept
+    {
+        for (int k = 0; k < numFilters; ++k)
+        {
+            lefts[k]->state[0] = leftLane (pairs[k].s0);
+            lefts[k]->state[1] = leftLane (pairs[k].s1);
+            lefts[k]->snapToZero();
+
+            if (rights != nullptr)
+            {
+                rights[k]->state[0] = rightLane (pairs[k].s0);
+                rights[k]->state[1] = rightLane (pairs[k].s1);
+                rights[k]->snapToZero();
+            }
+        }
+    }
+
+    void Filter::processSeries (Filter* const* lefts, Filter* const* rights, int numFilters,
+                                double* left, double* right, int numSamples) noexcept
+    {
+        jassert (numFilters <= maxSeriesLength);
+        numFilters = juce::jmin (numFilters, maxSeriesLength);
+
+        SectionPair pairs[maxSeriesLength];
+        loadPairs (lefts, rights, numFilters, pairs);
 
         // Runs of up to four sections with the count known at compile time, so that their
         // states stay in registers for the whole block.
         for (int first = 0; first < numFilters; first += 4)
         {
-            auto* run = sections + first;
+            auto* run = pairs + first;
 
             switch (juce::jmin (4, numFilters - first))
             {
@@ -335,37 +319,6 @@ namespace smacore
             }
         }
 
-        for (int k = 0; k < numFilters; ++k)
-        {
-            alignas (16) double s0[2], s1[2];
-            _mm_store_pd (s0, sections[k].s0);
-            _mm_store_pd (s1, sections[k].s1);
-            lefts[k]->state[0] = s0[0];
-            lefts[k]->state[1] = s1[0];
-
-            if (rights != nullptr)
-            {
-                rights[k]->state[0] = s0[1];
-                rights[k]->state[1] = s1[1];
-            }
-
-            lefts[k]->snapToZero();
-
-            if (rights != nullptr)
-                rights[k]->snapToZero();
-        }
-#else
-        for (int k = 0; k < numFilters; ++k)
-        {
-            juce::dsp::AudioBlock<double> leftBlock (&left, 1, (size_t) numSamples);
-            lefts[k]->process (juce::dsp::ProcessContextReplacing<double> (leftBlock));
-
-            if (right != nullptr)
-            {
-                juce::dsp::AudioBlock<double> rightBlock (&right, 1, (size_t) numSamples);
-                rights[k]->process (juce::dsp::ProcessContextReplacing<double> (rightBlock));
-            }
-        }
-#endif
+        storePairs (pairs, lefts, rights, numFilters);
     }
 } // namespace smacore

@@ -6,6 +6,8 @@
 
 namespace smacore
 {
+    struct SectionPair;
+
     /** Coefficients of an IIR filter of any order, normalised by a0 and stored without it:
         [b0, b1, a1] for first order, [b0, b1, b2, a1, a2] for second order, and in general
         [b0 ... bn, a1 ... an]. The order is (count - 1) / 2. */
@@ -69,6 +71,13 @@ namespace smacore
 
         /** The most filters processSeries takes at once. */
         static constexpr int maxSeriesLength = 12;
+
+        /** processSeries in parts, for loops that run other stages between the sections: loadPairs
+            copies each pair's coefficients and state into pairs[k] (right lanes 0 when rights is
+            null); storePairs writes the states back and snaps them, as processSeries does after
+            its block. Note: every filter must be isPlainSecondOrder. */
+        static void loadPairs (Filter* const* lefts, Filter* const* rights, int numFilters, SectionPair* pairs) noexcept;
+        static void storePairs (const SectionPair* pairs, Filter* const* lefts, Filter* const* rights, int numFilters) noexcept;
 
         //==============================================================================
         /** While bypassed the output is the input; the state still runs. */

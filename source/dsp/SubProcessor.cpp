@@ -169,6 +169,244 @@ namespace
         bool isConstant;
     };
 
+    using StateVariableFilter = juce::dsp::StateVariableTPTFilter<double>;
+
+    /** Equaliser stages that run over a block in one pass, in chain order: tremor section, low
+        shelf, bands, high shelf and Air, high-pass, low-pass section; stages left null pass the
+        signal on. The pass interleaves the stages sample by sample (see runPassStep), so their
+        recurrences overlap; every stage computes what it computes alone. */
+    struct EqualiserPass
+    {
+        /** Sections in series, run as the pairs when they are loaded. */
+        struct Sections
+        {
+            MSIIR* const* sections = nullptr;
+            int count = 0;
+            MSIIR::SeriesPairs* pairs = nullptr;
+        };
+
+        struct LowShelf
+        {
+            StateVariableFilter* filter = nullptr;
+            double gain = 1.0, sign = 1.0;
+        };
+
+        /** The high shelf and the Air filter after it, with their gain ramps. */
+        struct HighShelf
+        {
+            StateVariableFilter* filter = nullptr;
+            StateVariableFilter* air = nullptr;
+            GainRamp ramp { 1.0, 1.0, 1 }, airRamp { 1.0, 1.0, 1 };
+            double sign = 1.0;
+        };
+
+        Sections tremor;
+        LowShelf lowShelf;
+        Sections bands;
+        HighShelf highShelf;
+        StateVariableFilter* highPass = nullptr;
+        Sections lowPass;
+    };
+
+    template <typename Step>
+    [[gnu::always_inline]] inline void runSeries (const EqualiserPass::Sections& sections, double& left, double& right) noexcept
+    {
+        auto* series = sections.pairs;
+
+        if (series == nullptr || series->count == 0)
+            return;
+
+        const auto y = smacore::runSections<Step> (series->pairs, series->count, smacore::makeLanes (left, right));
+        left = smacore::leftLane (y);
+        right = smacore::rightLane (y);
+    }
+
+    // The pass's stages in chain order.
+    enum PassStage { tremorStage, lowShelfStage, bandsStage, highShelfStage, airStage, highPassStage, lowPassStage, numPassStages };
+
+    /** samples += sign x the filter's output at the ramp's gain, then the ramp's next step. */
+    template <int numChannels>
+    [[gnu::always_inline]] inline void addRampedHighPass (StateVariableFilter& filter, GainRamp& ramp, double sign, double (&samples)[2]) noexcept
+    {
+        for (int channel = 0; channel < numChannels; ++channel)
+            samples[channel] = plusScaled (samples[channel], ramp.apply (filter.processSample (channel, samples[channel])), sign);
+
+        ramp.next();
+    }
+
+    /** One sample pair through one stage of the pass; a stage that is off passes it on. */
+    template <typename Step, int numChannels>
+    [[gnu::always_inline]] inline void runStage (EqualiserPass& pass, int stage, double (&samples)[2]) noexcept
+    {
+        switch (stage)
+        {
+            case tremorStage:
+                runSeries<Step> (pass.tremor, samples[0], samples[1]);
+                break;
+
+            case lowShelfStage:
+                if (auto& shelf = pass.lowShelf; shelf.filter != nullptr)
+                    for (int channel = 0; channel < numChannels; ++channel)
+                        samples[channel] = plusScaled (samples[channel], shelf.filter->processSample (channel, withGain (samples[channel], shelf.gain)), shelf.sign);
+                break;
+
+            case bandsStage:
+                runSeries<Step> (pass.bands, samples[0], samples[1]);
+                break;
+
+            case highShelfStage:
+                if (auto& shelf = pass.highShelf; shelf.filter != nullptr)
+                    addRampedHighPass<numChannels> (*shelf.filter, shelf.ramp, shelf.sign, samples);
+                break;
+
+            case airStage:
+                if (auto& shelf = pass.highShelf; shelf.filter != nullptr)
+                    addRampedHighPass<numChannels> (*shelf.air, shelf.airRamp, shelf.sign, samples);
+                break;
+
+            case highPassStage:
+                if (pass.highPass != nullptr)
+                    for (int channel = 0; channel < numChannels; ++channel)
+                        samples[channel] = pass.highPass->processSample (channel, samples[channel]);
+                break;
+
+            case lowPassStage:
+                runSeries<Step> (pass.lowPass, samples[0], samples[1]);
+                break;
+
+            default:
+                break;
+        }
+    }
+
+    /** Step t of the pass: stage s works on sample t - s, taking what stage s - 1 handed on in
+        step t - 1, so that the stages of one step do not wait for each other. atEdges: some
+        stages have no sample in this step. */
+    template <typename Step, int numChannels, bool atEdges>
+    [[gnu::always_inline]] inline void runPassStep (EqualiserPass& pass, double (&handedOn)[numPassStages][2],
+                                                    double* left, double* right, int t, int numSamples) noexcept
+    {
+        // Last stage first, so that each stage still reads the previous step's hand-on.
+       #pragma GCC unroll 8
+        for (int stage = numPassStages - 1; stage >= 0; --stage)
+        {
+            const auto i = t - stage;
+
+            if (atEdges && (i < 0 || i >= numSamples))
+                continue;
+
+            double samples[2];
+
+            if (stage == 0)
+            {
+                samples[0] = left[i];
+                samples[1] = numChannels == 2 ? right[i] : 0.0;
+            }
+            else
+            {
+                samples[0] = handedOn[stage - 1][0];
+                samples[1] = handedOn[stage - 1][1];
+            }
+
+            runStage<Step, numChannels> (pass, stage, samples);
+
+            if (stage == numPassStages - 1)
+            {
+                left[i] = samples[0];
+
+                if (numChannels == 2)
+                    right[i] = samples[1];
+            }
+            else
+            {
+                handedOn[stage][0] = samples[0];
+                handedOn[stage][1] = samples[1];
+            }
+        }
+    }
+
+    template <typename Step, int numChannels>
+    [[gnu::always_inline]] inline void runPassOn (EqualiserPass& pass, double* left, double* right, int numSamples) noexcept
+    {
+        constexpr int fill = numPassStages - 1; // steps before the last stage has a sample
+        double handedOn[numPassStages][2] {};
+        const auto numSteps = numSamples + fill;
+        auto t = 0;
+
+        for (; t < juce::jmin (fill, numSteps); ++t)
+            runPassStep<Step, numChannels, true> (pass, handedOn, left, right, t, numSamples);
+
+        for (; t < numSamples; ++t)
+            runPassStep<Step, numChannels, false> (pass, handedOn, left, right, t, numSamples);
+
+        for (; t < numSteps; ++t)
+            runPassStep<Step, numChannels, true> (pass, handedOn, left, right, t, numSamples);
+    }
+
+    template <typename Step>
+    [[gnu::always_inline]] inline void runPassWith (EqualiserPass& pass, double* left, double* right, int numSamples) noexcept
+    {
+        if (right != nullptr)
+            runPassOn<Step, 2> (pass, left, right, numSamples);
+        else
+            runPassOn<Step, 1> (pass, left, right, numSamples);
+    }
+
+    [[gnu::flatten]] void runPassPlain (EqualiserPass& pass, double* left, double* right, int numSamples) noexcept
+    {
+        runPassWith<smacore::PlainStep> (pass, left, right, numSamples);
+    }
+
+   #if K715_CAN_DISPATCH_FMA
+    [[gnu::target ("fma"), gnu::flatten]] void runPassFused (EqualiserPass& pass, double* left, double* right, int numSamples) noexcept
+    {
+        runPassWith<smacore::FusedStep> (pass, left, right, numSamples);
+    }
+   #endif
+
+    /** The pass over channels 0 and 1 of the buffer (channel 0 alone for one channel), then the
+        snap of each state-variable filter after its block. */
+    void runPass (EqualiserPass pass, juce::AudioBuffer<double>& buffer) noexcept
+    {
+        if (buffer.getNumChannels() == 0)
+            return;
+
+        auto* left = buffer.getWritePointer (0);
+        auto* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
+
+       #if K715_CAN_DISPATCH_FMA
+        if (smacore::hasFusedMultiplyAdd())
+            runPassFused (pass, left, right, buffer.getNumSamples());
+        else
+       #endif
+            runPassPlain (pass, left, right, buffer.getNumSamples());
+
+        for (auto* filter : { pass.lowShelf.filter, pass.highShelf.filter, pass.highShelf.air, pass.highPass })
+            if (filter != nullptr)
+                filter->snapToZero();
+    }
+
+    /** The pass one stage at a time, the sections through their block path: for sections that
+        can't run as pairs. */
+    void runStageByStage (const EqualiserPass& pass, juce::AudioBuffer<double>& buffer) noexcept
+    {
+        const auto filterSeries = [&buffer] (const EqualiserPass::Sections& series) {
+            MSIIR::filterSeries (series.sections, series.count, buffer);
+        };
+
+        EqualiserPass lowShelf, highShelf, highPass;
+        lowShelf.lowShelf = pass.lowShelf;
+        highShelf.highShelf = pass.highShelf;
+        highPass.highPass = pass.highPass;
+
+        filterSeries (pass.tremor);
+        runPass (lowShelf, buffer);
+        filterSeries (pass.bands);
+        runPass (highShelf, buffer);
+        runPass (highPass, buffer);
+        filterSeries (pass.lowPass);
+    }
+
     /** One section through the series path, which filters both channels together. */
     void processSection (MSIIR& section, juce::AudioBuffer<double>& buffer) noexcept
     {
@@ -905,27 +1143,8 @@ void SubProcessor::processWet (juce::AudioBuffer<double>& buffer)
     if (isOn (F::mod))
         processMod (w);
 
-    processSection (tremorSection, w);
-
-    if (isOn (F::lsOn) && stageSwitch (pLSFreqSldr))
-    {
-        // W += (+/-) low-pass (W x gain), sample by sample, channels alternating.
-        const auto gain = (double) lowShelfGain;
-        const auto sign = isOn (F::lsBoostCut) ? -1.0 : 1.0;
-        auto* const* channels = w.getArrayOfWritePointers();
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            for (int channel = 0; channel < w.getNumChannels(); ++channel)
-            {
-                auto& sample = channels[channel][i];
-                sample = plusScaled (sample, lowShelfFilter.processSample (channel, withGain (sample, gain)), sign);
-            }
-        }
-
-        lowShelfFilter.snapToZero();
-    }
-
+    // The equaliser runs in one pass over the block, or two when the saturation stages sit between
+    // its shelves and its filters.
     const Field bandOn[] { F::lbOn, F::mbOn, F::hbOn };
     const Field bandGain[] { F::lbGain, F::mbGain, F::hbGain };
     const juce::String* bandSwitch[] { &pLBGainSldr, &pMBGainSldr, &pHBGainSldr };
@@ -946,37 +1165,58 @@ void SubProcessor::processWet (juce::AudioBuffer<double>& buffer)
             bandSections[numBandSections++] = &bands[b].cut;
     }
 
-    MSIIR::processSeries (bandSections, numBandSections, w);
+    MSIIR* const tremorSections[] { &tremorSection };
+    MSIIR* const lowPassSections[] { stageSwitch (pLPFreqSldr) && isOn (F::lpOn) ? &lowPassSection : nullptr };
+    MSIIR::SeriesPairs tremorPairs, bandPairs, lowPassPairs;
+
+    EqualiserPass shelves, filters;
+    shelves.tremor = { tremorSections, 1, &tremorPairs };
+    shelves.bands = { bandSections, numBandSections, &bandPairs };
+    filters.lowPass = { lowPassSections, 1, &lowPassPairs };
+
+    if (isOn (F::lsOn) && stageSwitch (pLSFreqSldr))
+        shelves.lowShelf = { &lowShelfFilter, (double) lowShelfGain, isOn (F::lsBoostCut) ? -1.0 : 1.0 };
 
     if (stageSwitch (pHSFreqSldr) && isOn (F::hsOn))
     {
-        // W += (+/-) ramped high-pass (W), then the same with the Air filter on the new W; both
-        // run in one pass, sample by sample, channels alternating.
-        const auto sign = isOn (F::hsBoostCut) ? -1.0 : 1.0;
-        GainRamp highShelfRamp ((double) highShelfGainLast, (double) highShelfGain, numSamples);
-        GainRamp airRamp ((double) airGainLast, (double) airGain, numSamples);
-        auto* const* channels = w.getArrayOfWritePointers();
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            for (int channel = 0; channel < w.getNumChannels(); ++channel)
-            {
-                auto& sample = channels[channel][i];
-                sample = plusScaled (sample, highShelfRamp.apply (highShelfFilter.processSample (channel, sample)), sign);
-                sample = plusScaled (sample, airRamp.apply (airFilter.processSample (channel, sample)), sign);
-            }
-
-            highShelfRamp.next();
-            airRamp.next();
-        }
-
-        highShelfFilter.snapToZero();
-        airFilter.snapToZero();
+        // Both gains ramp from their last values across the block.
+        shelves.highShelf = { &highShelfFilter, &airFilter,
+                              GainRamp ((double) highShelfGainLast, (double) highShelfGain, numSamples),
+                              GainRamp ((double) airGainLast, (double) airGain, numSamples),
+                              isOn (F::hsBoostCut) ? -1.0 : 1.0 };
         highShelfGainLast = highShelfGain;
         airGainLast = airGain;
     }
 
-    if (isOn (F::soulOn))
+    if (stageSwitch (pHPFreqSldr) && isOn (F::hpOn))
+        filters.highPass = &highPassFilter;
+
+    for (const auto* series : { &shelves.tremor, &shelves.bands, &filters.lowPass })
+        MSIIR::beginSeries (series->sections, series->count);
+
+    const auto numPairChannels = juce::jmin (2, w.getNumChannels());
+    const auto asPairs = MSIIR::loadPairs (tremorSections, 1, numPairChannels, tremorPairs)
+                         && MSIIR::loadPairs (bandSections, numBandSections, numPairChannels, bandPairs)
+                         && MSIIR::loadPairs (lowPassSections, 1, numPairChannels, lowPassPairs);
+
+    const auto runEqualiser = [&w, asPairs] (const EqualiserPass& pass) {
+        if (asPairs)
+            runPass (pass, w);
+        else
+            runStageByStage (pass, w);
+    };
+
+    const auto saturationRuns = isOn (F::soulOn);
+
+    if (! saturationRuns)
+    {
+        shelves.highPass = filters.highPass;
+        shelves.lowPass = filters.lowPass;
+    }
+
+    runEqualiser (shelves);
+
+    if (saturationRuns)
     {
         const auto soulRuns = stageSwitch (paramSoulSlider);
         const auto o2Runs = isOn (F::o2On) && stageSwitch (paramO2Slider);
@@ -1018,11 +1258,15 @@ void SubProcessor::processWet (juce::AudioBuffer<double>& buffer)
         }
     }
 
-    if (stageSwitch (pHPFreqSldr) && isOn (F::hpOn))
-        processFilter (highPassFilter, w);
+    if (saturationRuns)
+        runEqualiser (filters);
 
-    if (stageSwitch (pLPFreqSldr) && isOn (F::lpOn))
-        processSection (lowPassSection, w);
+    if (asPairs)
+        for (auto* pairs : { &tremorPairs, &bandPairs, &lowPassPairs })
+            MSIIR::storePairs (*pairs);
+
+    for (const auto* series : { &shelves.tremor, &shelves.bands, &filters.lowPass })
+        MSIIR::endSeries (series->sections, series->count);
 
     mainOutputGain.apply (w, numSamples);
 

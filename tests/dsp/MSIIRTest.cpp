@@ -597,3 +597,54 @@ TEST (MSIIR, SettersFromAnotherThreadNeverDisturbProcessing)
         setter.join();
     }
 }
+
+TEST (MSIIR, PairsLoadOnlySectionsThatCanRunAsPairsAndSkipBypassedOnes)
+{
+    MSIIR peak (MSIIR::Peak), lowPass (MSIIR::LowPass), bypassed (MSIIR::HighPass), matched (MSIIR::MatchedPeak);
+    prepareSettled (peak, 1000.0f, 1.0f, 2.0f);
+    prepareSettled (lowPass, 5000.0f, 0.707f, 1.0f);
+    prepareSettled (bypassed, 200.0f, 0.707f, 1.0f);
+    prepareSettled (matched, 3000.0f, 1.0f, 2.0f);
+    bypassed.setBypassed (true);
+
+    MSIIR::SeriesPairs series;
+    MSIIR* const withMatched[] { &peak, &matched };
+    EXPECT_FALSE (MSIIR::loadPairs (withMatched, 2, 2, series));
+    EXPECT_EQ (series.count, 0);
+
+    // The pairs run by hand give what processSeries gives on twin sections.
+    MSIIR twinPeak (MSIIR::Peak), twinLowPass (MSIIR::LowPass);
+    prepareSettled (twinPeak, 1000.0f, 1.0f, 2.0f);
+    prepareSettled (twinLowPass, 5000.0f, 0.707f, 1.0f);
+
+    MSIIR* const sections[] { &peak, nullptr, &bypassed, &lowPass };
+    MSIIR* const twins[] { &twinPeak, &twinLowPass };
+    auto expected = test_helpers::makeSine<double> (2, 256, 3000.0, rate);
+    auto actual = expected;
+
+    for (int block = 0; block < 2; ++block)
+    {
+        MSIIR::processSeries (twins, 2, expected);
+
+        MSIIR::beginSeries (sections, 4);
+        ASSERT_TRUE (MSIIR::loadPairs (sections, 4, 2, series));
+        ASSERT_EQ (series.count, 2);
+
+        for (int i = 0; i < actual.getNumSamples(); ++i)
+        {
+            const auto y = smacore::runSections<smacore::PlainStep> (series.pairs, series.count,
+                                                                     smacore::makeLanes (actual.getSample (0, i), actual.getSample (1, i)));
+            actual.setSample (0, i, smacore::leftLane (y));
+            actual.setSample (1, i, smacore::rightLane (y));
+        }
+
+        MSIIR::storePairs (series);
+        MSIIR::endSeries (sections, 4);
+    }
+
+    // Across the block boundary the stored states carry on; the only difference is the fused
+    // multiply-add that processSeries may use.
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < actual.getNumSamples(); ++i)
+            ASSERT_NEAR (actual.getSample (channel, i), expected.getSample (channel, i), 1.0e-12) << channel << ":" << i;
+}

@@ -615,3 +615,55 @@ TEST (ProcessingChain, BlocksLongerThanPreparedAreProcessedInSlices)
         for (int i = 0; i < 8192; ++i)
             ASSERT_EQ (a.getSample (c, i), b.getSample (c, i)) << c << ":" << i;
 }
+
+TEST (ProcessingChain, OnceSettledTheEqualiserGivesTheSameOutputForAnySplitIntoBlocks)
+{
+    // Every equaliser stage at once, with Soul on or off (it splits the equaliser's pass in two),
+    // in stereo and mono. Once every ramp has landed the chain is time-invariant, so blocks of a
+    // few samples must give what whole blocks give.
+    for (const auto numChannels : { 2, 1 })
+    {
+        for (const auto soul : { 0.0f, 1.0f })
+        {
+            SCOPED_TRACE (juce::String (numChannels) + " channel(s), Soul " + juce::String (soul));
+            Chain whole (numChannels), split (numChannels);
+
+            for (auto* chain : { &whole, &split })
+            {
+                for (const auto& [id, value] : std::initializer_list<std::pair<juce::String, float>> {
+                         { pLSActBtn, 1 }, { pLSFreqSldr, 6 }, { pHSActBtn, 1 }, { pHSFreqSldr, 7 }, { pLBGainSldr, 6 },
+                         { pMBGainSldr, -6 }, { pHBGainSldr, 9 }, { pHPActBtn, 1 }, { pHPFreqSldr, 30 },
+                         { pLPActBtn, 1 }, { pLPFreqSldr, 18000 }, { pSoulButton, soul } })
+                    chain->set (id, value);
+
+                // The drift's offsets glide for a few hundred blocks.
+                for (int i = 0; i < 25; ++i)
+                    chain->settle();
+            }
+
+            juce::Random random (715);
+            juce::AudioBuffer<double> signal (numChannels, 400);
+
+            for (int c = 0; c < numChannels; ++c)
+                for (int i = 0; i < signal.getNumSamples(); ++i)
+                    signal.setSample (c, i, 0.5 * (2.0 * random.nextDouble() - 1.0));
+
+            const auto expected = whole.run (signal);
+
+            auto actual = signal;
+            const int blockLengths[] { 1, 2, 3, 5, 6, 7, 8, 13, 64 };
+
+            for (int start = 0, k = 0; start < actual.getNumSamples(); ++k)
+            {
+                const auto length = juce::jmin (blockLengths[k % std::size (blockLengths)], actual.getNumSamples() - start);
+                juce::AudioBuffer<double> block (actual.getArrayOfWritePointers(), numChannels, start, length);
+                split.chain.process (block);
+                start += length;
+            }
+
+            for (int c = 0; c < numChannels; ++c)
+                for (int i = 0; i < signal.getNumSamples(); ++i)
+                    ASSERT_NEAR (expected.getSample (c, i), actual.getSample (c, i), 1.0e-12) << c << ":" << i;
+        }
+    }
+}
