@@ -8,14 +8,10 @@
 
 namespace smacore
 {
-#if K715_HAS_SSE2
-    using Lanes = __m128d;
-#elif defined(__GNUC__) || defined(__clang__)
+#if defined(__GNUC__) || defined(__clang__)
+    // A vector type with the compiler's own lane-wise operators; on x86 it is SSE2's __m128d.
     using Lanes = double __attribute__ ((vector_size (16)));
-#endif
 
-#if K715_HAS_SSE2 || defined(__GNUC__) || defined(__clang__)
-    // Vector types with the compiler's own lane-wise operators.
     inline Lanes makeLanes (double left, double right) noexcept { return Lanes { left, right }; }
     inline double leftLane (Lanes x) noexcept { return x[0]; }
     inline double rightLane (Lanes x) noexcept { return x[1]; }

@@ -358,6 +358,8 @@ namespace
     }
 
    #if K715_CAN_DISPATCH_FMA
+    // Built for fused multiply-adds, which the compiler may also use inside the state-variable
+    // filters: their results differ only by rounding.
     [[gnu::target ("fma"), gnu::flatten]] void runPassFused (EqualiserPass& pass, double* left, double* right, int numSamples) noexcept
     {
         runPassWith<smacore::FusedStep> (pass, left, right, numSamples);
