@@ -1,6 +1,6 @@
 #include "LatestBlock.h"
 
-void LatestBlock::prepare (int maxSamples)
+void LatestBlock::prepare (int maxSamples, int initialSamples)
 {
     maxSamples = juce::jmax (0, maxSamples);
 
@@ -15,7 +15,7 @@ void LatestBlock::prepare (int maxSamples)
     for (auto& slot : slots)
     {
         juce::FloatVectorOperations::clear (slot.samples.get(), juce::jmax (1, capacity));
-        slot.numSamples.store (capacity);
+        slot.numSamples.store (juce::jlimit (0, capacity, initialSamples));
     }
 
     writeIndex = 0;

@@ -11,9 +11,10 @@
 class LatestBlock
 {
 public:
-    /** Sizes every slot for blocks of up to maxSamples and makes a silent block of that length the
-        latest. Note: not while write or read run; allocates only when the size changes. */
-    void prepare (int maxSamples);
+    /** Sizes every slot for blocks of up to maxSamples and makes a silent block of initialSamples
+        (at most maxSamples) the latest. Note: not while write or read run; allocates only when the
+        size changes. */
+    void prepare (int maxSamples, int initialSamples);
 
     /** Publishes a block (cut to the prepared size). Note: one writer thread. */
     void write (const float* samples, int numSamples) noexcept;

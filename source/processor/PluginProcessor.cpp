@@ -11,6 +11,7 @@
 namespace
 {
     constexpr int analyserBlockSize = 512;
+    constexpr int minimumStagingSamples = 8192; // host blocks up to this long reach the analyser whole
     constexpr int meterHoldMs = 2000;
     constexpr int analyserFeedMs = 50;
     constexpr int redDotMs = 1000;
@@ -207,12 +208,13 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
 
     inputFifo.prepare (analyserBlockSize);
     outputFifo.prepare (analyserBlockSize);
-    inputStaging.prepare (hostBlockSize);
-    outputStaging.prepare (hostBlockSize);
+    const auto stagingCapacity = juce::jmax (hostBlockSize, minimumStagingSamples);
+    inputStaging.prepare (stagingCapacity, hostBlockSize);
+    outputStaging.prepare (stagingCapacity, hostBlockSize);
+    monoScratch.setSize (2, stagingCapacity);
 
     workChannels = juce::jmax (2, getTotalNumInputChannels(), getTotalNumOutputChannels());
     workBuffer.setSize (workChannels, hostBlockSize);
-    monoScratch.setSize (1, hostBlockSize);
 
     for (const auto& identifier : ownParameterIDs)
         if (auto* value = apvts.getRawParameterValue (identifier))
@@ -245,9 +247,14 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     if (numSamples == 0 || workChannels == 0)
         return;
 
-    // Host blocks larger than the prepared size are processed in slices.
+    // Host blocks larger than the prepared size are processed in slices; the analyser gets the
+    // fold-down of the whole block (up to the staging capacity) once they are done.
     for (int start = 0; start < numSamples; start += hostBlockSize)
         processSlice (buffer, start, juce::jmin (hostBlockSize, numSamples - start));
+
+    const auto staged = juce::jmin (numSamples, getStagingCapacity());
+    inputStaging.write (monoScratch.getReadPointer (stagedInput), staged);
+    outputStaging.write (monoScratch.getReadPointer (stagedOutput), staged);
 
     publishMeterLevels();
 }
@@ -272,14 +279,14 @@ void PluginProcessor::processSlice (juce::AudioBuffer<float>& hostBuffer, int st
     if (stereoInput)
         calculateLevel (meterInRight, workBuffer, 1);
 
-    processFIFO (workBuffer, inputStaging);
+    foldDown (workBuffer, stagedInput, startSample);
     mainChain.process (workBuffer);
 
     calculateLevel (meterOutLeft, workBuffer, 0);
     if (stereoInput)
         calculateLevel (meterOutRight, workBuffer, 1);
 
-    processFIFO (workBuffer, outputStaging);
+    foldDown (workBuffer, stagedOutput, startSample);
 
     for (int channel = 0; channel < numChannels; ++channel)
     {
@@ -349,12 +356,11 @@ void PluginProcessor::calculateLevel (Level& level, juce::AudioBuffer<double>& b
     if (measuredDb > level.getCurrentValue())
     {
         level.setCurrentAndTargetValue (measuredDb);
-        meterHoldExpired.store (0, std::memory_order_relaxed);
-        meterHoldRestartRequested.store (true, std::memory_order_release); // the 50 ms timer restarts the hold
+        meterHoldExpired.rise(); // the 50 ms timer restarts the hold timer
         return;
     }
 
-    if (meterHoldExpired.load (std::memory_order_relaxed) == 0)
+    if (meterHoldExpired.load() == 0)
         return;
 
     level.setTargetValue (meterFloorDb);
@@ -362,15 +368,25 @@ void PluginProcessor::calculateLevel (Level& level, juce::AudioBuffer<double>& b
 
 void PluginProcessor::processFIFO (juce::AudioBuffer<double>& buffer, LatestBlock& staging)
 {
-    const auto numSamples = juce::jmin (buffer.getNumSamples(), monoScratch.getNumSamples());
+    foldDown (buffer, stagedInput, 0);
+    staging.write (monoScratch.getReadPointer (stagedInput), juce::jmin (buffer.getNumSamples(), monoScratch.getNumSamples()));
+}
 
-    if (buffer.getNumChannels() == 0 || numSamples == 0)
+void PluginProcessor::foldDown (const juce::AudioBuffer<double>& buffer, int scratchChannel, int startSample) noexcept
+{
+    const auto numSamples = juce::jmin (buffer.getNumSamples(), monoScratch.getNumSamples() - startSample);
+
+    if (numSamples <= 0)
+        return;
+
+    auto* mono = monoScratch.getWritePointer (scratchChannel, startSample);
+
+    if (buffer.getNumChannels() == 0)
     {
-        staging.write (nullptr, 0);
+        juce::FloatVectorOperations::clear (mono, numSamples);
         return;
     }
 
-    auto* mono = monoScratch.getWritePointer (0);
     const auto* left = buffer.getReadPointer (0);
 
     if (buffer.getNumChannels() == 1)
@@ -385,8 +401,6 @@ void PluginProcessor::processFIFO (juce::AudioBuffer<double>& buffer, LatestBloc
         for (int i = 0; i < numSamples; ++i)
             mono[i] = (float) ((left[i] + right[i]) * 0.5);
     }
-
-    staging.write (mono, numSamples);
 }
 
 void PluginProcessor::publishMeterLevels() noexcept
@@ -427,11 +441,11 @@ void PluginProcessor::timerCallback (int timerID)
             break;
 
         case MeterHoldTimer:
-            meterHoldExpired.store (1);
+            meterHoldExpired.expire();
             break;
 
         case AnalyserFeedTimer:
-            if (meterHoldRestartRequested.exchange (false, std::memory_order_acquire))
+            if (meterHoldExpired.takeRiseToAnswer())
                 startTimer (MeterHoldTimer, meterHoldMs);
 
             if (const auto latency = mainChain.getLatencySamples(); latency != getLatencySamples())

@@ -12,6 +12,7 @@
 #include "FIFOClasses.h"
 #include "Globals.h"
 #include "LatestBlock.h"
+#include "MeterHold.h"
 #include "ParameterTable.h"
 
 #include "../dsp/Stk.h"
@@ -97,6 +98,9 @@ public:
     /** Hands the block's mono fold-down to a staging hand-off. Note: render thread. */
     void processFIFO (juce::AudioBuffer<double>& buffer, LatestBlock& staging);
 
+    /** The longest host block the analyser staging holds whole (at least the prepared block size). */
+    int getStagingCapacity() const noexcept { return inputStaging.getCapacity(); }
+
     /** A meter's level in dB as last published by the render thread (0..3: in L, in R, out L, out R). */
     float getMeterLevelDb (int meterIndex) const noexcept;
 
@@ -141,7 +145,7 @@ public:
     juce::AudioProcessorValueTreeState apvts;
 
     bool HostDirtyFlag = false;
-    std::atomic<int> meterHoldExpired { 0 };
+    MeterHoldFlag meterHoldExpired; // 1 once the shared hold is over, cleared by each rise
 
     using Level = juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear>;
     Level meterInLeft, meterInRight, meterOutLeft, meterOutRight; // render thread only
@@ -163,6 +167,8 @@ private:
     void feedAnalyser();
     void restoreMissingOrBadParameterValues (juce::ValueTree& newState) const;
     void processSlice (juce::AudioBuffer<float>& hostBuffer, int startSample, int numSamples);
+    /** Writes the block's mono fold-down into one channel of monoScratch from startSample on. */
+    void foldDown (const juce::AudioBuffer<double>& buffer, int scratchChannel, int startSample) noexcept;
     void publishMeterLevels() noexcept;
     int getMainInputChannelCount() const;
 
@@ -170,11 +176,11 @@ private:
 
     juce::AudioBuffer<double> workBuffer;   // sized in prepareToPlay
     int workChannels = 0;
-    juce::AudioBuffer<float> monoScratch;   // fold-down for the staging hand-offs
+    enum { stagedInput, stagedOutput };
+    juce::AudioBuffer<float> monoScratch;   // fold-down of one host block: input and output channel
     juce::AudioBuffer<float> analyserScratch; // message thread: the block read from staging
 
     std::array<std::atomic<float>, 4> publishedMeterLevels {};
-    std::atomic<bool> meterHoldRestartRequested { false };
     std::atomic<bool> redDotTimerRunning { false };
     int mainInputChannels = 2; // render-thread copy of the main input bus's channel count
 

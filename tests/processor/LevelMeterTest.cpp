@@ -81,6 +81,7 @@ TEST_F (MeterFixture, LevelsRiseAtOnceHoldThenFallLinearlyToTheRestLevel)
 
     EXPECT_EQ (level.getCurrentValue(), 0.0); // held
 
+    processor.timerCallback (PluginProcessor::AnalyserFeedTimer); // restarts the hold timer
     processor.timerCallback (PluginProcessor::MeterHoldTimer);
     processor.calculateLevel (level, silence, 0); // the fall starts here
 
@@ -107,6 +108,7 @@ TEST_F (MeterFixture, TheHoldIsSharedButAFallThatHasBegunRunsOn)
     auto silence = constantBlock (2, 0.0);
 
     processor.calculateLevel (processor.meterOutLeft, loud, 0);
+    processor.timerCallback (PluginProcessor::AnalyserFeedTimer);
     processor.timerCallback (PluginProcessor::MeterHoldTimer);
     processor.calculateLevel (processor.meterOutLeft, silence, 0); // out left starts falling
     processor.calculateLevel (processor.meterInRight, quiet, 1);   // in right rises: hold restarts
@@ -132,6 +134,36 @@ TEST_F (MeterFixture, ARiseAsksTheMessageThreadToRestartTheHoldTimer)
 
     processor.timerCallback (PluginProcessor::AnalyserFeedTimer);
     EXPECT_TRUE (processor.isTimerRunning (PluginProcessor::MeterHoldTimer));
+}
+
+TEST_F (MeterFixture, AHoldTimerFiringBeforeTheRestartOfALaterRiseDoesNotEndTheHold)
+{
+    auto halfScale = constantBlock (2, 0.5);
+    auto fullScale = constantBlock (2, 1.0);
+    auto silence = constantBlock (2, 0.0);
+    auto& level = processor.meterInLeft;
+
+    processor.calculateLevel (level, halfScale, 0);
+    processor.timerCallback (PluginProcessor::AnalyserFeedTimer); // hold timer started
+
+    // Two seconds later a louder peak arrives just before the running hold timer fires, and the
+    // next analyser tick has not restarted it yet.
+    processor.calculateLevel (level, fullScale, 0);
+    processor.timerCallback (PluginProcessor::MeterHoldTimer);
+    EXPECT_EQ (processor.meterHoldExpired.load(), 0);
+
+    for (int i = 0; i < 50; ++i) // half a second
+        processor.calculateLevel (level, silence, 0);
+
+    EXPECT_EQ (level.getCurrentValue(), 0.0);
+
+    processor.timerCallback (PluginProcessor::AnalyserFeedTimer); // the restart for the louder peak
+    processor.timerCallback (PluginProcessor::MeterHoldTimer);    // two seconds after it
+    EXPECT_EQ (processor.meterHoldExpired.load(), 1);
+
+    processor.calculateLevel (level, silence, 0);
+    processor.calculateLevel (level, silence, 0);
+    EXPECT_LT (level.getCurrentValue(), 0.0); // now it falls
 }
 
 TEST (LevelMeters, AMonoInstanceKeepsItsRightMetersAtTheFloor)
@@ -224,6 +256,53 @@ TEST (AnalyserFeed, EachTickFeedsTheLatestBlockAndSilenceWhileStopped)
     ASSERT_TRUE (processor.inputFifo.getAudioBuffer (taken));
     ASSERT_TRUE (processor.inputFifo.getAudioBuffer (taken));
     EXPECT_EQ (taken.getMagnitude (0, 0, 512), 0.0f);
+}
+
+TEST (AnalyserFeed, AHostBlockLargerThanThePreparedSizeIsStagedWhole)
+{
+    PluginProcessor processor;
+    processor.prepareToPlay (sampleRate, 256);
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> taken;
+
+    for (const auto numSamples : { 600, 513, 256, 1, processor.getStagingCapacity() + 100 })
+    {
+        SCOPED_TRACE (numSamples);
+        juce::AudioBuffer<float> block (2, numSamples);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            block.setSample (0, i, (float) (i % 97) / 100.0f);
+            block.setSample (1, i, -(float) (i % 89) / 200.0f);
+        }
+
+        const auto staged = juce::jmin (numSamples, processor.getStagingCapacity());
+        std::vector<float> inputFoldDown ((size_t) staged);
+
+        for (int i = 0; i < staged; ++i)
+            inputFoldDown[(size_t) i] = (float) (((double) block.getSample (0, i) + (double) block.getSample (1, i)) * 0.5);
+
+        processor.processBlock (block, midi);
+
+        processor.inputStaging.read (taken);
+        ASSERT_EQ (taken.getNumSamples(), staged);
+        for (int i = 0; i < staged; ++i)
+            ASSERT_EQ (taken.getSample (0, i), inputFoldDown[(size_t) i]) << i;
+
+        processor.outputStaging.read (taken);
+        ASSERT_EQ (taken.getNumSamples(), staged);
+        for (int i = 0; i < staged; ++i)
+            ASSERT_NEAR (taken.getSample (0, i), (block.getSample (0, i) + block.getSample (1, i)) * 0.5f, 1.0e-6f) << i;
+    }
+
+    // A block whose last slice is one sample still feeds the analyser on the next tick.
+    juce::AudioBuffer<float> block (2, 257);
+    block.clear();
+    processor.processBlock (block, midi);
+    const auto before = processor.inputFifo.getNumCompleteBuffersAvailable();
+    processor.timerCallback (PluginProcessor::AnalyserFeedTimer);
+    processor.timerCallback (PluginProcessor::AnalyserFeedTimer);
+    EXPECT_GT (processor.inputFifo.getNumCompleteBuffersAvailable(), before);
 }
 
 TEST (AnalyserFeed, NothingIsFedBeforeTheFirstPrepare)
