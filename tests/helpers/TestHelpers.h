@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TempFolder.h"
+
 #include "platform/SharedDocuments.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -13,12 +15,7 @@ namespace test_helpers
     class ScopedTempFolder
     {
     public:
-        ScopedTempFolder()
-            : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getNonexistentChildFile ("k715-test", {}, false))
-        {
-            folder.createDirectory();
-        }
+        ScopedTempFolder() : folder (createUniqueTempFolder ("k715-test")) {}
 
         ~ScopedTempFolder() { folder.deleteRecursively(); }
 

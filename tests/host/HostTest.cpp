@@ -1,5 +1,6 @@
 // Loads the built VST3 and LV2 the way a host does and checks what a host sees.
 
+#include "helpers/TempFolder.h"
 #include "processor/ParameterTable.h"
 
 #include <gtest/gtest.h>
@@ -378,8 +379,7 @@ int main (int argc, char** argv)
 {
     // A private home and documents folder, so neither the user's installed plug-ins nor their presets
     // take part.
-    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("k715-host", {}, false);
-    home.createDirectory();
+    const auto home = test_helpers::createUniqueTempFolder ("k715-host");
     ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     ::setenv ("K715_SHARED_DOCUMENTS", home.getChildFile ("Shared").getFullPathName().toRawUTF8(), 1);
 
