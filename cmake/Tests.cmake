@@ -21,7 +21,8 @@ add_executable(K715Tests ${K715_UNIT_TEST_SOURCES})
 target_include_directories(K715Tests PRIVATE
     ${CMAKE_SOURCE_DIR}/tests
     $<TARGET_PROPERTY:K715Calvara,INCLUDE_DIRECTORIES>)
-target_compile_definitions(K715Tests PRIVATE $<TARGET_PROPERTY:K715Calvara,COMPILE_DEFINITIONS>)
+target_compile_definitions(K715Tests PRIVATE $<TARGET_PROPERTY:K715Calvara,COMPILE_DEFINITIONS>
+    K715_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
 target_link_libraries(K715Tests PRIVATE K715Calvara GTest::gtest)
 # The allocation counter binds a versioned libc symbol with top-level asm, which link-time
 # optimisation drops: that file is always compiled to plain object code.

@@ -164,7 +164,7 @@ namespace
 
     juce::File referenceFolder()
     {
-        return juce::File (__FILE__).getParentDirectory().getParentDirectory().getChildFile ("data/chain-reference");
+        return juce::File (K715_TEST_DATA_DIR).getChildFile ("chain-reference");
     }
 
     // File layout: "K715REF1", channel count and sample count (uint32 little-endian), then the
