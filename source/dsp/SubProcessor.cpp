@@ -917,8 +917,9 @@ void SubProcessor::applySmoothing() noexcept
 
 void SubProcessor::setMeasurementLowPassCutoff() noexcept
 {
+    // A fixed cutoff below half the rate (JUCE's limit), so not held to the limit of user cutoffs.
     for (auto& filter : measurementLowPass)
-        setFilterCutoff (filter, spec.sampleRate / 2.1);
+        filter.setCutoffFrequency (spec.sampleRate / 2.1);
 }
 
 //==============================================================================
