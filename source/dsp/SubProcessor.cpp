@@ -3,6 +3,7 @@
 #include "EqStageSettings.h"
 
 #include "../processor/Globals.h"
+#include "../processor/ParameterTable.h"
 
 #include <cmath>
 
@@ -53,6 +54,17 @@ namespace
         { &pScaleSldr, F::scale, updTr | updLs | updHs | updLb | updMb | updHb }, { &pTiboSldr, F::tibo, updTibo }, { &pTiboSatSldr, F::tiboSat, 0 },
         { &pTiboSideShelfBtn, F::tiboSideShelf, 0 }, { &pBoostEngineBtn, F::smooth, updSmooth },
     };
+
+    /** The entry of a parameter row, or nullptr when the chain does not handle it. */
+    const Dispatch* findDispatch (const ParameterSpec* parameter) noexcept
+    {
+        if (parameter != nullptr)
+            for (const auto& entry : dispatchTable)
+                if (entry.identifier == parameter->identifier) // both tables point at the same identifiers
+                    return &entry;
+
+        return nullptr;
+    }
 
     // Stage switches in comparison order.
     const juce::String* const stageSwitchIdentifiers[SubProcessor::numStageSwitches] {
@@ -632,15 +644,22 @@ void SubProcessor::prepareToPlay (juce::dsp::ProcessSpec newSpec)
 //==============================================================================
 void SubProcessor::parameterChanged (const juce::String& parameterID, float value)
 {
-    for (const auto& entry : dispatchTable)
+    const auto* parameter = findParameter (parameterID);
+
+    if (const auto* entry = findDispatch (parameter))
     {
-        if (*entry.identifier == parameterID)
-        {
-            setField (entry.field, value);
-            markStages (entry.stages);
-            return;
-        }
+        // A host may send anything, NaN included; the chain only ever holds a legal value.
+        setField (entry->field, sanitisedParameterValue (*parameter, value));
+        markStages (entry->stages);
     }
+}
+
+std::optional<float> SubProcessor::getParameterValue (const juce::String& parameterID) const noexcept
+{
+    if (const auto* entry = findDispatch (findParameter (parameterID)))
+        return getField (entry->field);
+
+    return std::nullopt;
 }
 
 void SubProcessor::applyPendingChanges() noexcept
@@ -898,8 +917,9 @@ void SubProcessor::applySmoothing() noexcept
 
 void SubProcessor::setMeasurementLowPassCutoff() noexcept
 {
+    // A fixed cutoff below half the rate (JUCE's limit), so not held to the limit of user cutoffs.
     for (auto& filter : measurementLowPass)
-        setFilterCutoff (filter, spec.sampleRate / 2.1);
+        filter.setCutoffFrequency (spec.sampleRate / 2.1);
 }
 
 //==============================================================================

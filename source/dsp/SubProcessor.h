@@ -20,6 +20,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 /** A gain that ramps linearly from its current value to its target across one block. */
 struct RampedGain
@@ -84,9 +85,14 @@ public:
     void process (juce::AudioBuffer<double>& buffer);
 
     //==============================================================================
-    /** Stores a parameter's plain value (identifiers compared exactly); the affected stages are
-        recomputed at the start of the next block. Unknown identifiers change nothing. */
+    /** Stores a parameter's plain value (identifiers compared exactly), made legal first: a value
+        that is not finite gives the parameter's default, any other is clamped to its range. The
+        affected stages are recomputed at the start of the next block. Unknown identifiers change
+        nothing. */
     void parameterChanged (const juce::String& parameterID, float value);
+
+    /** The value the chain holds for a parameter; nothing for one it does not handle. */
+    std::optional<float> getParameterValue (const juce::String& parameterID) const noexcept;
 
     /** Recomputes every stage marked by parameter changes now. Note: on the processing thread,
         or while nothing is processed (the processor calls it from prepareToPlay). */

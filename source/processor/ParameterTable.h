@@ -138,9 +138,18 @@ inline constexpr std::array<ParameterSpec, numParameters> parameterTable = [] {
 /** Host index of an identifier, or -1. */
 int findParameterIndex (const juce::String& identifier) noexcept;
 
+/** The row of an identifier, or nullptr. */
+const ParameterSpec* findParameter (const juce::String& identifier) noexcept;
+
+/** A value the parameter can hold: one that is not finite gives the default, any other (the
+    default too) is clamped to the range. Whatever turns a value from outside into a setting or an
+    integer reads it through here first. */
+float sanitisedParameterValue (const ParameterSpec& spec, float value) noexcept;
+
 /** The text a parameter shows for a (legal) value. Never shortened. */
 juce::String parameterValueToText (const ParameterSpec& spec, float value);
 
-/** Reads a typed number as JUCE does (leading number, unit ignored, no number gives 0). A number
-    that is not finite gives fallbackValue, so "nan" or "inf" never becomes a parameter value. */
-float parameterTextToValue (const juce::String& text, float fallbackValue) noexcept;
+/** Reads a typed number as JUCE does (leading number, unit ignored, no number gives 0), clamped to
+    the range, so that a number beyond float's range gives the end of the range; "nan" gives the
+    default. A switch reads any number but zero as on. */
+float parameterTextToValue (const ParameterSpec& spec, const juce::String& text) noexcept;

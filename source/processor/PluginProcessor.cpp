@@ -82,9 +82,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout PluginProcessor::createParam
     {
         const auto& spec = parameterTable[i];
         auto valueToText = [&spec] (float value, int) { return parameterValueToText (spec, value); };
-        auto textToValue = [fallback = spec.defaultValue] (const juce::String& text) {
-            return parameterTextToValue (text, fallback);
-        };
+        auto textToValue = [&spec] (const juce::String& text) { return parameterTextToValue (spec, text); };
 
         if (spec.kind == ParameterKind::toggle)
             addToTree (layout, *spec.identifier, spec.name, parameterMirrors[i], valueToText, textToValue);

@@ -56,17 +56,17 @@ namespace
     double dbToGain (double decibels) { return (double) std::pow (10.0f, 0.05f * (float) decibels); }
 
     //==============================================================================
-    /** A "Main" chain at 48 kHz with the saturation off, so that it is linear. */
+    /** A "Main" chain at 48 kHz (unless told otherwise) with the saturation off, so that it is linear. */
     struct Chain
     {
-        explicit Chain (int numChannels = 2, const char* name = "Main")
+        explicit Chain (int numChannels = 2, const char* name = "Main", double sampleRate = rate)
             : chain (context, name)
         {
-            context.setSampleRate (rate);
+            context.setSampleRate (sampleRate);
             chain.setDriftSources ([] { return 0u; }, 1); // a clock that never moves: no drift
             chain.parameterChanged (pSoulButton, 0.0f);
             chain.parameterChanged (pTremorButton, 0.0f);
-            chain.prepareToPlay ({ rate, (juce::uint32) blockSize, (juce::uint32) numChannels });
+            chain.prepareToPlay ({ sampleRate, (juce::uint32) blockSize, (juce::uint32) numChannels });
             this->numChannels = numChannels;
         }
 
@@ -579,6 +579,24 @@ TEST (ProcessingChain, TheMeasurementChainReplacesOversamplingByTwoLowPassFilter
     {
         const auto expected = neutral (f) * lowPass (f, cutoff, 0.707) * lowPass (f, cutoff, 0.707);
         EXPECT_NEAR (response::toDecibels (response::magnitudeAt (ir, f, rate)), db (expected), 0.02) << f;
+    }
+}
+
+TEST (ProcessingChain, TheMeasurementLowPassFiltersSitAtTheirOwnCutoffAtEveryRate)
+{
+    for (const auto sampleRate : { 44100.0, 48000.0, 96000.0, 192000.0 })
+    {
+        SCOPED_TRACE (sampleRate);
+        Chain plain (1, "IIR", sampleRate), filtered (1, "IIR", sampleRate);
+        plain.set (pModButton, 1);
+        filtered.set (pModButton, 1);
+        filtered.set (pOsButton, 1);
+        const auto cutoff = sampleRate / 2.1;
+
+        // Both filters pass a Q of 0.707 at their cutoff; the rest of the chain divides out.
+        const auto gainDb = response::toDecibels (response::magnitudeAt (filtered.impulseResponse(), cutoff, sampleRate)
+                                                  / response::magnitudeAt (plain.impulseResponse(), cutoff, sampleRate));
+        EXPECT_NEAR (gainDb, 2.0 * response::toDecibels (0.707), 0.02);
     }
 }
 

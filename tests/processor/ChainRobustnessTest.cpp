@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <thread>
 
 namespace
@@ -28,6 +29,12 @@ namespace
 
         for (int i = 0; i < count; ++i)
             parameters[random.nextInt (parameters.size())]->setValueNotifyingHost (random.nextFloat());
+    }
+
+    void prepare (PluginProcessor& processor, double sampleRate, int blockSize)
+    {
+        processor.setPlayConfigDetails (2, 2, sampleRate, blockSize);
+        processor.prepareToPlay (sampleRate, blockSize);
     }
 
     /** Fails the test at the first sample that is not finite, not normal (but zero), or absurdly loud. */
@@ -54,8 +61,7 @@ TEST (ChainRobustness, OutputStaysFiniteForRandomSettingsAtEveryRateAndBlockSize
     for (const auto rate : { 32000.0, 44100.0, 48000.0, 96000.0, 192000.0 })
     {
         PluginProcessor processor;
-        processor.setPlayConfigDetails (2, 2, rate, 512);
-        processor.prepareToPlay (rate, 512);
+        prepare (processor, rate, 512);
         juce::MidiBuffer midi;
 
         for (int block = 0; block < 60; ++block)
@@ -74,8 +80,7 @@ TEST (ChainRobustness, OutputStaysFiniteForRandomSettingsAtEveryRateAndBlockSize
 TEST (ChainRobustness, EveryStageAtItsExtremesStaysFinite)
 {
     PluginProcessor processor;
-    processor.setPlayConfigDetails (2, 2, 32000.0, 256);
-    processor.prepareToPlay (32000.0, 256);
+    prepare (processor, 32000.0, 256);
     juce::MidiBuffer midi;
     juce::Random random (5);
 
@@ -98,11 +103,76 @@ TEST (ChainRobustness, EveryStageAtItsExtremesStaysFinite)
     }
 }
 
+TEST (ChainRobustness, EveryParameterReachesTheChainsAsALegalValueWhateverItIsSent)
+{
+    PluginProcessor processor;
+    prepare (processor, 48000.0, 256);
+    juce::MidiBuffer midi;
+    juce::Random random (12);
+
+    constexpr auto nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr auto inf = std::numeric_limits<float>::infinity();
+    const float hostile[] { nan, inf, -inf, 1.0e30f, -1.0e30f, -5.0f, 7.0f };
+
+    const auto render = [&] (const std::string& where) {
+        auto buffer = noise (random, 256);
+        processor.processBlock (buffer, midi);
+        expectHealthy (buffer, where);
+
+        juce::AudioBuffer<double> impulse (1, 256);
+        impulse.clear();
+        impulse.setSample (0, 0, 1.0);
+        processor.iirChain.process (impulse);
+
+        for (int i = 0; i < impulse.getNumSamples(); ++i)
+            ASSERT_TRUE (std::isfinite (impulse.getSample (0, i))) << where << " (IIR chain) sample " << i;
+    };
+
+    const auto expectHeld = [&] (const juce::String& identifier, float expected, float tolerance, const std::string& where) {
+        for (auto* chain : { &processor.mainChain, &processor.iirChain })
+            EXPECT_NEAR (*chain->getParameterValue (identifier), expected, tolerance) << where << ", " << chain->getName();
+    };
+
+    for (const auto& spec : parameterTable)
+    {
+        if (! processor.mainChain.getParameterValue (*spec.identifier).has_value())
+            continue; // no processing reads it
+
+        const auto legalDefault = juce::jlimit (spec.minimum, spec.maximum, spec.defaultValue);
+        auto* parameter = processor.apvts.getParameter (*spec.identifier);
+
+        for (const auto value : hostile)
+        {
+            const auto where = std::string (spec.name) + " sent " + std::to_string (value);
+
+            // The tree calls back only on a change: let the chains hold what it holds first.
+            processor.parameterChanged (*spec.identifier, processor.apvts.getRawParameterValue (*spec.identifier)->load());
+
+            // Through the host, normalised: JUCE clamps all but NaN to the range.
+            parameter->setValueNotifyingHost (value);
+            const auto fromHost = std::isnan (value) ? legalDefault : value >= 1.0f ? spec.maximum : spec.minimum;
+            expectHeld (*spec.identifier, fromHost, 1.0e-4f * (spec.maximum - spec.minimum), where + " by the host");
+            render (where + " by the host");
+
+            // Straight to the listener, in plain units.
+            processor.parameterChanged (*spec.identifier, value);
+            const auto plain = std::isfinite (value) ? juce::jlimit (spec.minimum, spec.maximum, value) : legalDefault;
+            expectHeld (*spec.identifier, plain, 0.0f, where + " to the listener");
+            render (where + " to the listener");
+
+            if (HasFatalFailure())
+                return;
+        }
+
+        parameter->setValueNotifyingHost (parameter->getDefaultValue());
+        processor.parameterChanged (*spec.identifier, processor.apvts.getRawParameterValue (*spec.identifier)->load());
+    }
+}
+
 TEST (ChainRobustness, AutomationFromAnotherThreadWhileBlocksRun)
 {
     PluginProcessor processor;
-    processor.setPlayConfigDetails (2, 2, 48000.0, 256);
-    processor.prepareToPlay (48000.0, 256);
+    prepare (processor, 48000.0, 256);
 
     std::atomic<bool> done { false };
     std::thread automation ([&] {
@@ -129,8 +199,7 @@ TEST (ChainRobustness, TheProcessorReportsTheChainLatencyAtPrepareAndWithinATime
 {
     PluginProcessor processor;
     processor.apvts.getParameter (pOsButton)->setValueNotifyingHost (1.0f);
-    processor.setPlayConfigDetails (2, 2, 48000.0, 512);
-    processor.prepareToPlay (48000.0, 512);
+    prepare (processor, 48000.0, 512);
 
     const auto atX8 = processor.getLatencySamples();
     EXPECT_GT (atX8, 0);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <limits>
 #include <thread>
+#include <tuple>
 
 namespace
 {
@@ -18,6 +21,21 @@ namespace
     juce::String textAt (juce::RangedAudioParameter& parameter, float plainValue)
     {
         return parameter.getText (parameter.convertTo0to1 (plainValue), 1024);
+    }
+
+    /** Parameter name, typed text, the plain value it must set. */
+    using TypedCase = std::tuple<const char*, const char*, float>;
+
+    void expectTypedValues (std::initializer_list<TypedCase> cases)
+    {
+        PluginProcessor processor;
+
+        for (const auto& [name, text, expected] : cases)
+        {
+            auto& parameter = parameterNamed (processor, name);
+            const auto plain = parameter.convertFrom0to1 (parameter.getValueForText (text));
+            EXPECT_NEAR (plain, expected, 1.0e-4f) << name << " <- '" << text << "'";
+        }
     }
 } // namespace
 
@@ -165,9 +183,7 @@ TEST (ParameterLayout, TextsAreNeverShortened)
 
 TEST (ParameterLayout, TypedTextBecomesTheLeadingNumberSnappedToTheRange)
 {
-    PluginProcessor processor;
-
-    const std::tuple<const char*, const char*, float> cases[] {
+    expectTypedValues ({
         { "Main Out", "-3.25 dB", -3.25f },
         { "Main Out", "  +2.5", 2.5f },
         { "Main Out", "1e1", 10.0f },
@@ -176,14 +192,7 @@ TEST (ParameterLayout, TypedTextBecomesTheLeadingNumberSnappedToTheRange)
         { "LB Freq", "146.4", 23.0f },  // a step number, not a frequency
         { "Bias", "-40", -36.0f },
         { "TX", "TX : Mid", 0.0f },
-    };
-
-    for (const auto& [name, text, expected] : cases)
-    {
-        auto& parameter = parameterNamed (processor, name);
-        const auto plain = parameter.convertFrom0to1 (parameter.getValueForText (text));
-        EXPECT_NEAR (plain, expected, 1.0e-4f) << name << " <- '" << text << "'";
-    }
+    });
 }
 
 TEST (ParameterLayout, SwitchesAreOnOnlyForANonZeroNumber)
@@ -197,23 +206,29 @@ TEST (ParameterLayout, SwitchesAreOnOnlyForANonZeroNumber)
         EXPECT_EQ (polarity.getValueForText (text), expected) << text;
 }
 
-TEST (ParameterLayout, NonFiniteTypedNumbersGiveTheDefault)
+TEST (ParameterLayout, TypedNumbersBeyondTheRangeGiveItsEndAndNaNGivesTheDefault)
+{
+    // Numbers beyond float's range too: they must not turn into infinity on the way.
+    expectTypedValues ({
+        { "Main Out", "1e40", 12.0f },   { "Main Out", "-1e40", -12.0f }, { "Main Out", "1e400 dB", 12.0f },
+        { "Main Out", "inf", 12.0f },    { "Main Out", "-inf", -12.0f },  { "Main Out", "nan", 0.0f },
+        { "Main Out", "NaN dB", 0.0f },  { "Bias", "-1e40", -36.0f },     { "Bias", "1e40", 0.0f },
+        { "Bias", "-inf", -36.0f },      { "Bias", "nan", -12.0f },       { "HPF Q", "1e40", 1.0f },
+        { "LPF Freq", "-1e39", 10000.0f }, { "Soul", "nan", 0.4f },       { "O2", "nan", 6.5f },
+        { "Soul SW", "nan", 1.0f },      { "Polarity", "nan", 0.0f },     { "Polarity", "1e40", 1.0f },
+        { "Polarity", "-inf", 1.0f },
+    });
+}
+
+TEST (ParameterLayout, ANaNValueShowsTheDefaultBandFrequency)
 {
     PluginProcessor processor;
 
-    for (const auto* text : { "nan", "inf", "-inf", "1e400", "NaN dB" })
+    for (const auto* name : { "LB Freq", "MB Freq", "HB Freq" })
     {
-        auto& mainOut = parameterNamed (processor, "Main Out");
-        EXPECT_EQ (mainOut.convertFrom0to1 (mainOut.getValueForText (text)), 0.0f) << text;
-
-        auto& bias = parameterNamed (processor, "Bias");
-        EXPECT_EQ (bias.convertFrom0to1 (bias.getValueForText (text)), -12.0f) << text;
-
-        auto& soulSwitch = parameterNamed (processor, "Soul SW"); // default on
-        EXPECT_EQ (soulSwitch.getValueForText (text), 1.0f) << text;
-
-        auto& polarity = parameterNamed (processor, "Polarity"); // default off
-        EXPECT_EQ (polarity.getValueForText (text), 0.0f) << text;
+        auto& parameter = parameterNamed (processor, name);
+        EXPECT_EQ (parameter.getText (std::numeric_limits<float>::quiet_NaN(), 1024),
+                   parameter.getText (parameter.getDefaultValue(), 1024)) << name;
     }
 }
 
