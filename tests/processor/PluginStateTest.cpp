@@ -47,6 +47,26 @@ namespace
     {
         block.copyFrom (&length, 4, 4);
     }
+
+    /** A state around text that is not parsed to build it: magic, length, text, zero byte. */
+    juce::MemoryBlock blockAroundText (const std::string& text)
+    {
+        juce::MemoryBlock block ("VC2!\0\0\0\0", 8);
+        block.append (text.c_str(), text.size() + 1);
+        setLengthField (block, (juce::uint32) text.size());
+        return block;
+    }
+
+    /** The root with numLevels unclosed elements inside: the XML reader recurses once per level. */
+    std::string deeplyNestedText (int numLevels = 100000)
+    {
+        std::string text = "<K715_Calvara>";
+
+        while (--numLevels >= 0)
+            text += "<a>";
+
+        return text;
+    }
 } // namespace
 
 //==============================================================================
@@ -107,10 +127,13 @@ TEST (PluginState, UnacceptableBlocksChangeNothing)
         juce::MemoryBlock block ("VC2!\x05\0\0\0<K71\0", 13);
         return block;
     }();
+    const auto deeplyNested = blockAroundText (deeplyNestedText());
+    const juce::MemoryBlock cutOffCharacter ("VC2!\x0f\0\0\0<K715_Calvara>\xc3", 23); // no zero byte either
 
     const std::pair<const char*, const juce::MemoryBlock*> cases[] {
         { "8 bytes", &eightBytes }, { "wrong magic", &wrongMagic }, { "length 0", &zeroLength },
         { "negative length", &negativeLength }, { "another root tag", &otherProduct }, { "broken XML", &brokenXml },
+        { "deeply nested XML", &deeplyNested }, { "a cut-off UTF-8 character", &cutOffCharacter },
     };
 
     for (const auto& [name, block] : cases)
@@ -162,6 +185,22 @@ TEST (PluginState, MissingOrNonFiniteParameterValuesTakeTheirDefaults)
 
     for (const auto& spec : parameterTable)
         EXPECT_TRUE (std::isfinite (plainValue (processor, *spec.identifier))) << spec.name;
+}
+
+TEST (PluginState, ADeeplyNestedPresetFileIsSkippedWhenAnInstanceStarts)
+{
+    test_helpers::ScopedSharedDocuments documents;
+    const auto folder = documents.presetsFolder();
+    folder.createDirectory();
+    const auto block = blockAroundText (deeplyNestedText());
+    folder.getChildFile ("Default.K715Preset").replaceWithData (block.getData(), block.getSize());
+
+    PluginProcessor processor; // lists, names and loads the folder's presets
+
+    EXPECT_EQ (plainValue (processor, pMainOutSldr), 0.0f);
+    juce::MemoryBlock bytes;
+    folder.getChildFile ("Default.K715Preset").loadFileAsData (bytes);
+    EXPECT_EQ (bytes, block); // left as it is, like any file that does not decode
 }
 
 TEST (PluginState, ALengthFieldLargerThanTheDataReadsOnlyTheBytesPresent)
