@@ -187,6 +187,41 @@ TEST (PluginState, MissingOrNonFiniteParameterValuesTakeTheirDefaults)
         EXPECT_TRUE (std::isfinite (plainValue (processor, *spec.identifier))) << spec.name;
 }
 
+TEST (PluginState, EveryChildNamingAParameterIsCheckedAndFiniteValuesEndInTheParametersRange)
+{
+    // The parameter tree applies every child whose id names a parameter, in order, whatever its type.
+    enum class Expected { defaultValue, three, minimum, maximum };
+
+    const std::tuple<const char*, const char*, Expected> cases[] {
+        { "<PARAM id='$' value='3'/><PARAM id='$' value='nan'/>", "a duplicate holding NaN", Expected::defaultValue },
+        { "<PARAM id='$' value='nan'/><PARAM id='$' value='3'/>", "NaN, then a duplicate", Expected::three },
+        { "<PARAM id='$' value='2'/><EXTRA id='$' value='inf'/>", "another element with the id", Expected::defaultValue },
+        { "<PARAM id='$' value='1e6'/><PARAM id='$' value='-1e39'/>", "a duplicate beyond float", Expected::defaultValue },
+        { "<PARAM id='$' value='1e6'/>", "above the range", Expected::maximum },
+        { "<PARAM id='$' value='-1e6'/>", "below the range", Expected::minimum },
+    };
+
+    for (const auto* id : { &pLSGainFTSldr, &pLBFreqSldr, &pPhaseBtn }) // a float, a stepped one, a toggle
+    {
+        for (const auto& [children, name, expected] : cases)
+        {
+            PluginProcessor processor;
+            auto* parameter = processor.apvts.getParameter (*id);
+            const auto& range = parameter->getNormalisableRange();
+            parameter->setValueNotifyingHost (0.7f); // away from every expected value
+
+            const auto block = blockFromText ("<K715_Calvara>" + juce::String (children).replace ("$", *id) + "</K715_Calvara>");
+            processor.setStateInformation (block.getData(), (int) block.getSize());
+
+            const std::array expectedValues {
+                parameter->convertFrom0to1 (parameter->getDefaultValue()), range.snapToLegalValue (3.0f), range.start, range.end,
+            };
+
+            EXPECT_NEAR (plainValue (processor, *id), expectedValues[(size_t) expected], 1.0e-5f) << *id << ", " << name;
+        }
+    }
+}
+
 TEST (PluginState, ADeeplyNestedPresetFileIsSkippedWhenAnInstanceStarts)
 {
     test_helpers::ScopedSharedDocuments documents;
