@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../processor/StateCodec.h"
+
 #include <juce_core/juce_core.h>
 
 #include <functional>
@@ -8,7 +10,7 @@
 namespace preset_file
 {
     /** Larger files are not presets and are never read. */
-    inline constexpr juce::int64 maxPresetFileBytes = 8 * 1024 * 1024;
+    inline constexpr juce::int64 maxPresetFileBytes = (juce::int64) state_codec::maxBytes;
 
     /** The file's bytes; false (and no bytes) when it cannot be read or is too large to be a preset. */
     bool readBytes (const juce::File& file, juce::MemoryBlock& bytes);

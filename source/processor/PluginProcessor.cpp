@@ -528,22 +528,25 @@ void PluginProcessor::restoreMissingOrBadParameterValues (juce::ValueTree& newSt
 {
     static const juce::Identifier paramType { "PARAM" }, idProperty { "id" }, valueProperty { "value" };
 
+    const auto defaultValueOf = [] (const juce::RangedAudioParameter& parameter) {
+        return parameter.convertFrom0to1 (parameter.getDefaultValue());
+    };
+
+    // The parameter tree applies every child whose id names a parameter, whatever its type, in
+    // order; so each one is checked, not just the first. Finite values are clamped by the tree.
+    for (auto child : newState)
+        if (const auto* parameter = apvts.getParameter (child.getProperty (idProperty).toString()))
+            if (! std::isfinite ((float) child.getProperty (valueProperty)))
+                child.setProperty (valueProperty, defaultValueOf (*parameter), nullptr);
+
     for (const auto& identifier : ownParameterIDs)
     {
-        auto* parameter = apvts.getParameter (identifier);
-        const auto defaultValue = parameter->convertFrom0to1 (parameter->getDefaultValue());
-        auto child = newState.getChildWithProperty (idProperty, identifier);
-
-        if (! child.isValid())
+        if (! newState.getChildWithProperty (idProperty, identifier).isValid())
         {
-            child = juce::ValueTree (paramType);
+            juce::ValueTree child (paramType);
             child.setProperty (idProperty, identifier, nullptr);
-            child.setProperty (valueProperty, defaultValue, nullptr);
+            child.setProperty (valueProperty, defaultValueOf (*apvts.getParameter (identifier)), nullptr);
             newState.appendChild (child, nullptr);
-        }
-        else if (! std::isfinite ((float) child.getProperty (valueProperty, defaultValue)))
-        {
-            child.setProperty (valueProperty, defaultValue, nullptr);
         }
     }
 }

@@ -4,14 +4,31 @@
 
 /** The binary XML state: the bytes "VC2!", a 32-bit little-endian length of the text, the XML
     text on one line after its declaration, and a terminating zero byte (block size = length + 9).
-    The plug-in state, the A/B snapshots and the preset files all use it. */
+    The plug-in state, the A/B snapshots and the preset files all use it.
+
+    The bytes come from hosts and files, so JUCE's XML reader only ever sees text that is checked
+    first: it recurses once per nested element and trusts its input to be valid UTF-8. */
 namespace state_codec
 {
+    /** Longer texts are not states and are never parsed; larger preset files are never read. */
+    inline constexpr size_t maxBytes = 8 * 1024 * 1024;
+
+    /** Elements nested deeper than this (the root being 1) are not states and are never parsed.
+        A state is two levels deep. */
+    inline constexpr int maxDepth = 16;
+
     /** The element as a binary XML state. */
     juce::MemoryBlock encode (const juce::XmlElement& xml);
 
     /** The element held by a binary XML state, or null when the bytes are too short, carry another
-        magic, a length that is not positive, or text that does not parse. Only the bytes present
-        are read when the length field claims more. */
+        magic, a length that is not positive, or text that is not safe to parse or does not parse.
+        Only the bytes present are read when the length field claims more, and the text ends at
+        its first zero byte, as JUCE's strings do. */
     std::unique_ptr<juce::XmlElement> decode (const void* data, size_t numBytes);
+
+    /** True when the text (without a zero byte) is strict UTF-8, no longer than maxBytes, and is
+        read by juce::XmlDocument without error and without nesting deeper than maxDepth. Text that
+        reader would treat in ways not followed here (a DTD, other "<!" markup, a malformed entity,
+        non-ASCII characters inside a tag) is refused. */
+    bool isSafeToParse (const char* text, size_t numBytes);
 } // namespace state_codec

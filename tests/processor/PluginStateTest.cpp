@@ -47,6 +47,26 @@ namespace
     {
         block.copyFrom (&length, 4, 4);
     }
+
+    /** A state around text that is not parsed to build it: magic, length, text, zero byte. */
+    juce::MemoryBlock blockAroundText (const std::string& text)
+    {
+        juce::MemoryBlock block ("VC2!\0\0\0\0", 8);
+        block.append (text.c_str(), text.size() + 1);
+        setLengthField (block, (juce::uint32) text.size());
+        return block;
+    }
+
+    /** The root with numLevels unclosed elements inside: the XML reader recurses once per level. */
+    std::string deeplyNestedText (int numLevels = 100000)
+    {
+        std::string text = "<K715_Calvara>";
+
+        while (--numLevels >= 0)
+            text += "<a>";
+
+        return text;
+    }
 } // namespace
 
 //==============================================================================
@@ -107,10 +127,13 @@ TEST (PluginState, UnacceptableBlocksChangeNothing)
         juce::MemoryBlock block ("VC2!\x05\0\0\0<K71\0", 13);
         return block;
     }();
+    const auto deeplyNested = blockAroundText (deeplyNestedText());
+    const juce::MemoryBlock cutOffCharacter ("VC2!\x0f\0\0\0<K715_Calvara>\xc3", 23); // no zero byte either
 
     const std::pair<const char*, const juce::MemoryBlock*> cases[] {
         { "8 bytes", &eightBytes }, { "wrong magic", &wrongMagic }, { "length 0", &zeroLength },
         { "negative length", &negativeLength }, { "another root tag", &otherProduct }, { "broken XML", &brokenXml },
+        { "deeply nested XML", &deeplyNested }, { "a cut-off UTF-8 character", &cutOffCharacter },
     };
 
     for (const auto& [name, block] : cases)
@@ -162,6 +185,57 @@ TEST (PluginState, MissingOrNonFiniteParameterValuesTakeTheirDefaults)
 
     for (const auto& spec : parameterTable)
         EXPECT_TRUE (std::isfinite (plainValue (processor, *spec.identifier))) << spec.name;
+}
+
+TEST (PluginState, EveryChildNamingAParameterIsCheckedAndFiniteValuesEndInTheParametersRange)
+{
+    // The parameter tree applies every child whose id names a parameter, in order, whatever its type.
+    enum class Expected { defaultValue, three, minimum, maximum };
+
+    const std::tuple<const char*, const char*, Expected> cases[] {
+        { "<PARAM id='$' value='3'/><PARAM id='$' value='nan'/>", "a duplicate holding NaN", Expected::defaultValue },
+        { "<PARAM id='$' value='nan'/><PARAM id='$' value='3'/>", "NaN, then a duplicate", Expected::three },
+        { "<PARAM id='$' value='2'/><EXTRA id='$' value='inf'/>", "another element with the id", Expected::defaultValue },
+        { "<PARAM id='$' value='1e6'/><PARAM id='$' value='-1e39'/>", "a duplicate beyond float", Expected::defaultValue },
+        { "<PARAM id='$' value='1e6'/>", "above the range", Expected::maximum },
+        { "<PARAM id='$' value='-1e6'/>", "below the range", Expected::minimum },
+    };
+
+    for (const auto* id : { &pLSGainFTSldr, &pLBFreqSldr, &pPhaseBtn }) // a float, a stepped one, a toggle
+    {
+        for (const auto& [children, name, expected] : cases)
+        {
+            PluginProcessor processor;
+            auto* parameter = processor.apvts.getParameter (*id);
+            const auto& range = parameter->getNormalisableRange();
+            parameter->setValueNotifyingHost (0.7f); // away from every expected value
+
+            const auto block = blockFromText ("<K715_Calvara>" + juce::String (children).replace ("$", *id) + "</K715_Calvara>");
+            processor.setStateInformation (block.getData(), (int) block.getSize());
+
+            const std::array expectedValues {
+                parameter->convertFrom0to1 (parameter->getDefaultValue()), range.snapToLegalValue (3.0f), range.start, range.end,
+            };
+
+            EXPECT_NEAR (plainValue (processor, *id), expectedValues[(size_t) expected], 1.0e-5f) << *id << ", " << name;
+        }
+    }
+}
+
+TEST (PluginState, ADeeplyNestedPresetFileIsSkippedWhenAnInstanceStarts)
+{
+    test_helpers::ScopedSharedDocuments documents;
+    const auto folder = documents.presetsFolder();
+    folder.createDirectory();
+    const auto block = blockAroundText (deeplyNestedText());
+    folder.getChildFile ("Default.K715Preset").replaceWithData (block.getData(), block.getSize());
+
+    PluginProcessor processor; // lists, names and loads the folder's presets
+
+    EXPECT_EQ (plainValue (processor, pMainOutSldr), 0.0f);
+    juce::MemoryBlock bytes;
+    folder.getChildFile ("Default.K715Preset").loadFileAsData (bytes);
+    EXPECT_EQ (bytes, block); // left as it is, like any file that does not decode
 }
 
 TEST (PluginState, ALengthFieldLargerThanTheDataReadsOnlyTheBytesPresent)

@@ -1,0 +1,312 @@
+#include "processor/StateCodec.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    /** A binary state around the text: magic, the text's length, the text, and (unless told not
+        to) the terminating zero byte. */
+    juce::MemoryBlock blockOf (const std::string& text, bool withZeroByte = true)
+    {
+        juce::MemoryBlock block ("VC2!", 4);
+        const auto length = juce::ByteOrder::swapIfBigEndian ((juce::uint32) text.size());
+        block.append (&length, sizeof (length));
+        block.append (text.data(), text.size());
+
+        if (withZeroByte)
+            block.append ("", 1);
+
+        return block;
+    }
+
+    std::unique_ptr<juce::XmlElement> decodeText (const std::string& text, bool withZeroByte = true)
+    {
+        const auto block = blockOf (text, withZeroByte);
+        return state_codec::decode (block.getData(), block.getSize());
+    }
+
+    bool decodes (const std::string& text, bool withZeroByte = true)
+    {
+        return decodeText (text, withZeroByte) != nullptr;
+    }
+
+    /** Element levels below and including xml (text elements do not count). */
+    int depthOf (const juce::XmlElement& xml)
+    {
+        int deepestChild = 0;
+
+        for (const auto* child : xml.getChildIterator())
+            if (! child->isTextElement())
+                deepestChild = std::max (deepestChild, depthOf (*child));
+
+        return deepestChild + 1;
+    }
+
+    std::string repeated (const std::string& piece, int count)
+    {
+        std::string result;
+        result.reserve (piece.size() * (size_t) count);
+
+        for (int i = 0; i < count; ++i)
+            result += piece;
+
+        return result;
+    }
+
+    /** The root holding numLevels nested elements, each opened and closed as given. */
+    std::string nested (const std::string& open, const std::string& close, int numLevels)
+    {
+        return "<K715_Calvara>" + repeated (open, numLevels) + repeated (close, numLevels) + "</K715_Calvara>";
+    }
+
+    constexpr int crashingDepth = 100000; // overflows the reader's stack when parsed
+} // namespace
+
+//==============================================================================
+TEST (StateCodec, TextInEveryFormTheReaderAcceptsStillDecodesAsTheReaderReadsIt)
+{
+    const std::pair<const char*, std::string> cases[] {
+        { "our own form", "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <K715_Calvara><PARAM id=\"p\" value=\"1.5\"/><EXTRA id=\"n\" value=\"a &amp; b\"/></K715_Calvara>" },
+        { "lines, tabs and CRLF", "<?xml version=\"1.0\"?>\r\n<K715_Calvara>\r\n\t<PARAM\n  id = \"p\"\n  value='2'\n/>\n</K715_Calvara>\n" },
+        { "comments everywhere", "<!-- a --><K715_Calvara <!-- > --> a=\"1\"><!-- </K715_Calvara> --><b/></K715_Calvara>" },
+        { "processing instructions", "<?p?><K715_Calvara><?q </K715_Calvara> ?><b/></K715_Calvara>" },
+        { "CDATA", "<K715_Calvara><![CDATA[</K715_Calvara><a>]]><b/></K715_Calvara>" },
+        { "quotes holding markup", "<K715_Calvara a='\"/>' b=\"'>\"><c d='</K715_Calvara>'/></K715_Calvara>" },
+        { "entities", "<K715_Calvara a=\"&lt;&gt;&quot;&apos;&AMP;&#233;&#xE9;&#x1F600;&nbsp;\">&lt;b&gt;&#60;&x;</K715_Calvara>" },
+        { "non-ASCII text", "<K715_Calvara a=\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\xf4\x8f\xbf\xbf\">\xc3\xa9</K715_Calvara>" },
+        { "a gap after '<'", "< K715_Calvara>< b/></K715_Calvara>" },
+        { "a closing tag ending at its first '>'", "<K715_Calvara><b></b x=\">\"></K715_Calvara>" },
+        { "content after the root", "<K715_Calvara/><a><a><a>" },
+        { "the deepest allowed nesting", nested ("<a>", "</a>", state_codec::maxDepth - 1) },
+        { "a zero byte, then bytes that are not UTF-8", std::string ("<K715_Calvara/>\0\xff", 17) },
+    };
+
+    for (const auto& [name, text] : cases)
+    {
+        for (const auto withZeroByte : { true, false })
+        {
+            const auto expected = juce::parseXML (juce::String::fromUTF8 (text.c_str()));
+            ASSERT_NE (expected, nullptr) << name;
+
+            const auto decoded = decodeText (text, withZeroByte);
+            ASSERT_NE (decoded, nullptr) << name;
+            EXPECT_TRUE (decoded->isEquivalentTo (expected.get(), false)) << name;
+        }
+    }
+}
+
+TEST (StateCodec, TextNestedDeeperThanTheLimitIsNotParsed)
+{
+    // Each nests one level per pattern in the reader, though a scanner that missed quotes,
+    // comments, CDATA, processing instructions or the reader's gaps would count fewer.
+    const std::tuple<const char*, std::string, std::string> patterns[] {
+        { "plain elements", "<a>", "</a>" },
+        { "'/>' in double quotes", "<a x=\"/>\">", "</a>" },
+        { "'/>' in single quotes", "<a x='/>'>", "</a>" },
+        { "the other quote kind inside quotes", "<a x=\"'/>\" y='\"/>'>", "</a>" },
+        { "a closing tag in a comment", "<a><!-- </a> -->", "</a>" },
+        { "a closing tag in CDATA", "<a><![CDATA[</a>]]>", "</a>" },
+        { "a closing tag in a processing instruction", "<a><?p </a>?>", "</a>" },
+        { "a comment inside the tag", "<a <!-- /> --> x=\"1\">", "</a>" },
+        { "a gap after '<'", "< a>", "</a>" },
+        { "entities in attributes", "<a x=\"&quot;/>&#34;\">", "</a>" },
+    };
+
+    for (const auto& [name, open, close] : patterns)
+    {
+        const auto atLimit = decodeText (nested (open, close, state_codec::maxDepth - 1));
+        ASSERT_NE (atLimit, nullptr) << name;
+        EXPECT_EQ (depthOf (*atLimit), state_codec::maxDepth) << name;
+
+        EXPECT_FALSE (decodes (nested (open, close, state_codec::maxDepth))) << name;
+        EXPECT_FALSE (decodes (nested (open, close, crashingDepth))) << name;
+    }
+}
+
+TEST (StateCodec, MarkupTheReaderCouldExpandIntoElementsIsNotParsed)
+{
+    const auto deep = repeated ("<a>", crashingDepth) + repeated ("</a>", crashingDepth);
+
+    const std::pair<const char*, std::string> cases[] {
+        { "an entity name holding elements", "<K715_Calvara>&" + deep + ";</K715_Calvara>" },
+        { "a DTD entity", "<!DOCTYPE K715_Calvara [<!ENTITY e \"" + deep + "\">]><K715_Calvara>&e;</K715_Calvara>" },
+        { "a small DTD", "<!DOCTYPE K715_Calvara><K715_Calvara/>" },
+        { "other '<!' markup", "<K715_Calvara><!ELEMENT a><b/></K715_Calvara>" },
+        { "overlong '<'", "<K715_Calvara>" + repeated ("\xc0\xbc" "a>", crashingDepth) + "</K715_Calvara>" },
+    };
+
+    for (const auto& [name, text] : cases)
+        EXPECT_FALSE (decodes (text)) << name;
+}
+
+TEST (StateCodec, AProcessingInstructionBeforeTextIsNotParsed)
+{
+    // The reader would step back to the instruction again and again.
+    for (const auto* text : { "<K715_Calvara><?p?>x</K715_Calvara>", "<K715_Calvara>x<?p?> <!-- c --> &amp;</K715_Calvara>",
+                              "<K715_Calvara><b/><?p?><?q?>\n\xc3\xa9<b/></K715_Calvara>" })
+        EXPECT_FALSE (decodes (text)) << text;
+}
+
+TEST (StateCodec, TextThatIsNotStrictUtf8IsNotParsed)
+{
+    const std::pair<const char*, std::string> cases[] {
+        { "cut-off 2-byte character at the end", "<K715_Calvara>\xc3" },
+        { "cut-off 3-byte character at the end", "<K715_Calvara>\xe2\x82" },
+        { "cut-off 4-byte character at the end", "<K715_Calvara>\xf0\x9f" },
+        { "cut-off largest character at the end", "<K715_Calvara>\xf4\x8f\xbf" },
+        { "invalid byte at the end", "<K715_Calvara>\xff" },
+        { "cut-off character before a quote", "<K715_Calvara a=\"\xc3\"/>" },
+        { "overlong '<'", "<K715_Calvara a=\"\xc0\xbc\"/>" },
+        { "overlong 3-byte form", "<K715_Calvara a=\"\xe0\x80\xbc\"/>" },
+        { "surrogate", "<K715_Calvara a=\"\xed\xa0\x80\"/>" },
+        { "above U+10FFFF", "<K715_Calvara a=\"\xf4\x90\x80\x80\"/>" },
+        { "lone continuation byte", "<K715_Calvara a=\"\x80\"/>" },
+        { "invalid byte", "<K715_Calvara a=\"\xfe\"/>" },
+    };
+
+    for (const auto& [name, text] : cases)
+        for (const auto withZeroByte : { true, false })
+            EXPECT_FALSE (decodes (text, withZeroByte)) << name << (withZeroByte ? "" : ", no zero byte");
+}
+
+TEST (StateCodec, TextLongerThanTheLimitIsNotParsed)
+{
+    const std::string head = "<K715_Calvara a=\"", tail = "\"/>";
+    const auto fill = state_codec::maxBytes - head.size() - tail.size();
+
+    EXPECT_TRUE (decodes (head + std::string (fill, 'x') + tail));
+    EXPECT_FALSE (decodes (head + std::string (fill + 1, 'x') + tail));
+}
+
+TEST (StateCodec, CutOffOrMalformedEntitiesAreNotParsed)
+{
+    // In content and in an attribute value, each at the very end of the bytes and closed.
+    const std::pair<std::string, std::string> places[] { { "<K715_Calvara>", "</K715_Calvara>" }, { "<K715_Calvara a=\"", "\"/>" } };
+
+    for (const auto* entity : { "&#x", "&#", "&#x;", "&#;", "&#12a;", "&#x123456789;", "&#1234567890123;", "&", "&;", "&a", "&a b;" })
+    {
+        for (const auto& [prefix, suffix] : places)
+        {
+            EXPECT_FALSE (decodes (prefix + entity, false)) << prefix << entity;
+            EXPECT_FALSE (decodes (prefix + entity + suffix)) << prefix << entity << suffix;
+        }
+    }
+}
+
+//==============================================================================
+namespace
+{
+    /** Random XML the reader accepts, built from openers, closers and leaves that confuse a naive
+        scanner, nesting up to a few levels beyond the limit. */
+    class TagSoup
+    {
+    public:
+        explicit TagSoup (juce::int64 seed) : random (seed) {}
+
+        std::string wellFormed()
+        {
+            const auto numLevels = random.nextInt (state_codec::maxDepth + 4);
+            std::string text = pick (prologues) + "<K715_Calvara>";
+            std::vector<std::string> closers;
+
+            for (int level = 0; level < numLevels; ++level)
+            {
+                text += leaves (random.nextInt (3));
+                text += pick (openers);
+                closers.push_back (pick (closingTags));
+            }
+
+            text += leaves (random.nextInt (3));
+
+            while (! closers.empty())
+            {
+                text += closers.back() + leaves (random.nextInt (2));
+                closers.pop_back();
+            }
+
+            return text + "</K715_Calvara>";
+        }
+
+        /** The text with a few pieces of markup or single characters inserted, cut or repeated. */
+        std::string mutated (std::string text)
+        {
+            for (auto numEdits = 1 + random.nextInt (4); --numEdits >= 0;)
+            {
+                const auto at = (size_t) random.nextInt ((int) text.size() + 1);
+
+                switch (random.nextInt (4))
+                {
+                    case 0: text.insert (at, pick (fragments)); break;
+                    case 1: text.insert (at, 1, "<>/\"'!-?[]&;= a#x"[random.nextInt (17)]); break;
+                    case 2: text.erase (at, (size_t) random.nextInt (8)); break;
+                    default: text.insert (at, text.substr (at, (size_t) random.nextInt (40))); break;
+                }
+            }
+
+            return text;
+        }
+
+    private:
+        juce::Random random;
+
+        inline static const std::vector<std::string> prologues { "", "<?xml version=\"1.0\"?> ", "<!-- c -->\n" };
+        inline static const std::vector<std::string> openers {
+            "<a>", "<a x=\"/>\">", "<a x='/>' y=\"'\">", "< a>", "<a <!-- > --> >", "<a\n\tx = \"1\" >",
+            "<a x=\"&amp;&#60;&#x3E;&q;\">", "<a <?p />?>>",
+        };
+        inline static const std::vector<std::string> closingTags { "</a>", "</a >", "</a x=\">" };
+        inline static const std::vector<std::string> leafPieces {
+            "<b/>", "<b x='\"/>'/>", "text", " ", "\r\n", "&lt;", "&#233;", "\xc3\xa9", "\">",
+            "<!-- </a> -->", "<![CDATA[</a><a>]]>", "<?p </a>?> <b/>", "<!--<a>-->",
+        };
+        inline static const std::vector<std::string> fragments {
+            "<a>", "</a>", "<a/>", "<a x=\"", "\"", "'", "/>", ">", "<", "</", "<!--", "-->", "<![CDATA[", "]]>",
+            "<?", "?>", "&", "&#x", ";", "&<a>;", "<!DOCTYPE a>", "\xc3", "\xc0\xbc", "= \"/>\"", "<a x='\"'>",
+        };
+
+        const std::string& pick (const std::vector<std::string>& pieces) { return pieces[(size_t) random.nextInt ((int) pieces.size())]; }
+
+        std::string leaves (int count)
+        {
+            std::string text;
+
+            while (--count >= 0)
+                text += pick (leafPieces);
+
+            return text;
+        }
+    };
+} // namespace
+
+TEST (StateCodec, TextItAcceptsNeverNestsDeeperInTheReaderThanTheLimit)
+{
+    TagSoup soup (2024);
+    int numAcceptedMutants = 0, numRejectedWellFormed = 0;
+
+    for (int round = 0; round < 2000; ++round)
+    {
+        const auto original = soup.wellFormed();
+        const auto parsed = juce::parseXML (juce::String::fromUTF8 (original.c_str()));
+        ASSERT_NE (parsed, nullptr) << original;
+
+        // Well-formed text is accepted exactly when the reader stays within the limit.
+        const auto accepted = state_codec::isSafeToParse (original.data(), original.size());
+        EXPECT_EQ (accepted, depthOf (*parsed) <= state_codec::maxDepth) << original;
+        numRejectedWellFormed += accepted ? 0 : 1;
+
+        const auto text = soup.mutated (original);
+
+        // The reader is only given accepted text, which it must read without error and within the limit.
+        if (state_codec::isSafeToParse (text.data(), text.size()))
+        {
+            ++numAcceptedMutants;
+            const auto xml = juce::parseXML (juce::String::fromUTF8 (text.data(), (int) text.size()));
+            ASSERT_NE (xml, nullptr) << text;
+            EXPECT_LE (depthOf (*xml), state_codec::maxDepth) << text;
+        }
+    }
+
+    // Both sides of the check were exercised.
+    EXPECT_GT (numAcceptedMutants, 100);
+    EXPECT_GT (numRejectedWellFormed, 100);
+}
