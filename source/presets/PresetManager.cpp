@@ -4,6 +4,10 @@
 
 #include "../processor/Globals.h"
 
+#include <algorithm>
+#include <numeric>
+#include <span>
+
 namespace
 {
     constexpr int folderLockTimeoutMs = 3000;
@@ -42,6 +46,112 @@ namespace
     {
         return element.getTagName().equalsIgnoreCase (Globals::pEXTRATree)
             && element.getStringAttribute ("id").equalsIgnoreCase (key);
+    }
+    //==============================================================================
+    /** The name a preset sorts by, upper-cased code point by code point: two keys compare as
+        juce::String::compareIgnoreCase compares the names. */
+    std::u32string sortKeyOf (const juce::File& file)
+    {
+        const auto name = file.getFileNameWithoutExtension();
+        std::u32string key;
+
+        for (auto character = name.getCharPointer(); ! character.isEmpty();)
+            key.push_back ((char32_t) juce::CharacterFunctions::toUpperCase (character.getAndAdvance()));
+
+        return key;
+    }
+
+    /** How many marked positions lie before a position (a Fenwick tree). */
+    class MarkedPositions
+    {
+    public:
+        explicit MarkedPositions (int numPositions) : counts ((size_t) numPositions + 1) {}
+
+        void mark (int position)
+        {
+            for (auto i = position + 1; i < (int) counts.size(); i += i & -i)
+                ++counts[(size_t) i];
+        }
+
+        int countBefore (int position) const
+        {
+            auto count = 0;
+
+            for (auto i = position; i > 0; i -= i & -i)
+                count += counts[(size_t) i];
+
+            return count;
+        }
+
+    private:
+        std::vector<int> counts;
+    };
+
+    /** Puts one group of equal keys (their positions, ascending) in the order the passes leave it.
+        Smaller keys never matter. Per pass: if a larger key stands before the group's first member,
+        one larger key moves to the end and the group keeps its order; otherwise the first member is
+        carried past its run (the members before the next larger key) and one larger key of the block
+        after the run moves to the end. So the first run rotates by one per pass and merges with the
+        next run once the block between them is used up. */
+    void orderEqualKeys (std::span<int> group, const MarkedPositions& largerKeys, int numPasses)
+    {
+        std::vector<int> largerBefore;
+        largerBefore.reserve (group.size());
+
+        for (const auto position : group)
+            largerBefore.push_back (largerKeys.countBefore (position));
+
+        const auto size = group.size();
+        auto passesLeft = numPasses - largerBefore.front();
+        size_t runEnd = 1;
+
+        while (passesLeft > 0)
+        {
+            while (runEnd < size && largerBefore[runEnd] == largerBefore[runEnd - 1])
+                ++runEnd;
+
+            const auto block = runEnd < size ? largerBefore[runEnd] - largerBefore[runEnd - 1] : passesLeft;
+            const auto numRotations = std::min (block, passesLeft);
+            std::rotate (group.begin(), group.begin() + (std::ptrdiff_t) ((size_t) numRotations % runEnd),
+                         group.begin() + (std::ptrdiff_t) runEnd);
+            passesLeft -= numRotations;
+            ++runEnd;
+        }
+    }
+
+    /** The order (of indexes into keys) that numPasses passes leave, where a pass goes left to
+        right and exchanges neighbours whose left key is greater than or equal to the right one.
+        With at least keys.size() - 1 passes the keys end sorted, so only equal keys need placing:
+        O(n log n) instead of the passes' O(n^2). */
+    std::vector<int> exchangePassOrder (const std::vector<std::u32string>& keys, int numPasses)
+    {
+        const auto numItems = (int) keys.size();
+        jassert (numPasses >= numItems - 1);
+
+        std::vector<int> order ((size_t) numItems);
+        std::iota (order.begin(), order.end(), 0);
+        const auto keyOf = [&keys] (int index) -> const std::u32string& { return keys[(size_t) index]; };
+        std::stable_sort (order.begin(), order.end(), [&keyOf] (int a, int b) { return keyOf (a) < keyOf (b); });
+
+        // Groups of equal keys from the largest down, with the positions of larger keys marked.
+        MarkedPositions largerKeys (numItems);
+
+        for (auto groupEnd = order.end(); groupEnd != order.begin();)
+        {
+            auto groupBegin = std::prev (groupEnd);
+
+            while (groupBegin != order.begin() && keyOf (*std::prev (groupBegin)) == keyOf (*groupBegin))
+                --groupBegin;
+
+            orderEqualKeys ({ groupBegin, groupEnd }, largerKeys, numPasses);
+
+            for (auto member = groupBegin; member != groupEnd; ++member)
+                largerKeys.mark (*member);
+
+            groupEnd = groupBegin;
+        }
+
+        return order;
     }
 } // namespace
 
@@ -89,14 +199,24 @@ juce::Array<juce::File> PresetManager::sortThePresetsAlphabetically (juce::Array
 {
     const auto n = files.size();
 
-    // n - 2 exchange passes over positions 1 .. n - 1; equal names swap at every comparison.
-    for (int pass = 0; pass < n - 2; ++pass)
-        for (int j = 2; j < n; ++j)
-            if (files.getReference (j - 1).getFileNameWithoutExtension()
-                    .compareIgnoreCase (files.getReference (j).getFileNameWithoutExtension()) >= 0)
-                files.swap (j - 1, j);
+    if (n < 3)
+        return files;
 
-    return files;
+    // n - 2 exchange passes over positions 1 .. n - 1; equal names swap at every comparison.
+    std::vector<std::u32string> keys;
+    keys.reserve ((size_t) n - 1);
+
+    for (int i = 1; i < n; ++i)
+        keys.push_back (sortKeyOf (files.getReference (i)));
+
+    juce::Array<juce::File> sorted;
+    sorted.ensureStorageAllocated (n);
+    sorted.add (files.getReference (0));
+
+    for (const auto index : exchangePassOrder (keys, n - 2))
+        sorted.add (files.getReference (index + 1));
+
+    return sorted;
 }
 
 juce::Array<juce::File> PresetManager::parseAndChangeTheIndexNumOFPresets (juce::Array<juce::File> files) const

@@ -17,7 +17,9 @@ public:
     juce::Array<juce::File> fillTheFileArray (juce::Array<juce::File> files) const;
     /** The first Default preset exchanged into position 0. */
     juce::Array<juce::File> pushTheDefaultToTop (juce::Array<juce::File> files) const;
-    /** Positions 1 to n - 1 sorted by name ignoring case; position 0 never moves. */
+    /** Positions 1 to n - 1 sorted by name ignoring case; position 0 never moves. Names equal
+        ignoring case end in the order that n - 2 exchange passes leave them in (they trade places at
+        every comparison). */
     juce::Array<juce::File> sortThePresetsAlphabetically (juce::Array<juce::File> files) const;
     /** Writes each file's position into its preset-index entries ("0.0", "1.0", ...). */
     juce::Array<juce::File> parseAndChangeTheIndexNumOFPresets (juce::Array<juce::File> files) const;

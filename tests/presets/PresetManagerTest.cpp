@@ -47,6 +47,14 @@ namespace
         return names;
     }
 
+    juce::StringArray pathsOf (const juce::Array<juce::File>& files)
+    {
+        juce::StringArray paths;
+        for (const auto& file : files)
+            paths.add (file.getFullPathName());
+        return paths;
+    }
+
     const juce::String ourPreset = "<K715_Calvara><PARAM id=\"ov_k715_mout_sldr\" value=\"1.5\"/>"
                                    "<EXTRA id=\"ov_k715_presetindex\" value=\"9\"/></K715_Calvara>";
 
@@ -136,6 +144,74 @@ TEST (PresetSort, PositionZeroNeverMovesAndEqualNamesSwapOnEachComparison)
 
     const juce::Array<juce::File> mixed { file ("m"), file ("b"), file ("C"), file ("a") };
     EXPECT_EQ (manager.sortThePresetsAlphabetically (mixed), juce::Array<juce::File> ({ file ("m"), file ("a"), file ("b"), file ("C") }));
+}
+
+TEST (PresetSort, GivesTheOrderOfTheExchangePassesOnRandomLists)
+{
+    // The passes as defined, on names taken once.
+    const auto exchangePasses = [] (juce::Array<juce::File> files) {
+        juce::StringArray names;
+        for (const auto& file : files)
+            names.add (file.getFileNameWithoutExtension());
+
+        for (int pass = 0; pass < files.size() - 2; ++pass)
+        {
+            for (int j = 2; j < files.size(); ++j)
+            {
+                if (names[j - 1].compareIgnoreCase (names[j]) >= 0)
+                {
+                    names.getReference (j - 1).swapWith (names.getReference (j));
+                    files.swap (j - 1, j);
+                }
+            }
+        }
+
+        return files;
+    };
+
+    // Few letters, so that many names are equal or equal ignoring case; a dot moves the extension.
+    const char* const pieces[] { "a", "A", "b", "B", "\xc3\xa9", "\xc3\x89", "\xc3\x9f", "." };
+    const char* const extensions[] { ".K715Preset", ".K715Preset", ".K715Preset", ".txt", "" };
+    juce::Random random (715);
+
+    const auto randomList = [&] (int size) {
+        juce::Array<juce::File> files;
+
+        for (int i = 0; i < size; ++i)
+        {
+            juce::String name;
+            for (auto length = random.nextInt (4); --length >= 0;)
+                name << juce::String::fromUTF8 (pieces[random.nextInt (juce::numElementsInArray (pieces))]);
+
+            const juce::String extension = extensions[random.nextInt (juce::numElementsInArray (extensions))];
+            files.add (juce::File ("/k715/" + name + (name.isEmpty() && extension.isEmpty() ? ".K715Preset" : extension)));
+        }
+
+        return files;
+    };
+
+    const PresetManager manager (juce::File ("/k715"));
+    std::vector<int> sizes;
+
+    for (int round = 0; round < 100; ++round)
+        for (int size = 0; size <= 40; ++size)
+            sizes.push_back (size);
+
+    sizes.push_back (3000);
+
+    for (const auto size : sizes)
+    {
+        const auto files = randomList (size);
+        const auto expected = pathsOf (exchangePasses (files));
+        const auto sorted = pathsOf (manager.sortThePresetsAlphabetically (files));
+
+        if (sorted != expected)
+        {
+            ADD_FAILURE() << "list: " << pathsOf (files).joinIntoString (" | ") << "\nsorted:   " << sorted.joinIntoString (" | ")
+                          << "\nexpected: " << expected.joinIntoString (" | ");
+            break;
+        }
+    }
 }
 
 TEST_F (PresetFolder, HiddenPresetFilesAreDeletedAndNotListed)
