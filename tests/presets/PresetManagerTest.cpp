@@ -6,7 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -53,6 +58,45 @@ namespace
         for (const auto& file : files)
             paths.add (file.getFullPathName());
         return paths;
+    }
+
+    int permissionsOf (const juce::File& file)
+    {
+        struct stat info {};
+        return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (int) (info.st_mode & 07777) : -1;
+    }
+
+    /** The file type as lstat sees it (a link stays a link). */
+    mode_t typeOf (const juce::File& file)
+    {
+        struct stat info {};
+        return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 ? info.st_mode & S_IFMT : 0;
+    }
+
+    void makeFifo (const juce::File& file)
+    {
+        ASSERT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0644), 0);
+    }
+
+    /** Runs work on a thread of its own. A read that blocks on a FIFO would never end; after a
+        generous wait the test fails and every FIFO in fifos gets a writer that opens and closes,
+        which ends such a read, so the test finishes either way. */
+    template <typename Work>
+    auto runUnblockingFifos (Work&& work, const juce::Array<juce::File>& fifos)
+    {
+        auto result = std::async (std::launch::async, std::forward<Work> (work));
+
+        if (result.wait_for (std::chrono::seconds (20)) == std::future_status::timeout)
+        {
+            ADD_FAILURE() << "the work blocked";
+
+            while (result.wait_for (std::chrono::milliseconds (50)) == std::future_status::timeout)
+                for (const auto& fifo : fifos)
+                    if (const auto fd = ::open (fifo.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK); fd >= 0)
+                        ::close (fd);
+        }
+
+        return result.get();
     }
 
     const juce::String ourPreset = "<K715_Calvara><PARAM id=\"ov_k715_mout_sldr\" value=\"1.5\"/>"
@@ -382,4 +426,86 @@ TEST_F (PresetFolder, AnEmptyFirstPresetLeavesTheDefaultsAndEmptySlots)
     EXPECT_EQ (processor.apvts.getRawParameterValue (pMainOutSldr)->load(), 0.0f);
     EXPECT_TRUE (processor.abStateA.isEmpty());
     EXPECT_TRUE (processor.abStateB.isEmpty());
+}
+
+TEST_F (PresetFolder, FifosDevicesAndLinksToThemAreListedButNeverReadOrWritten)
+{
+    test_helpers::ScopedTempFolder elsewhere;
+    const auto fifoElsewhere = elsewhere.get().getChildFile ("fifo");
+    makeFifo (fifoElsewhere);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (const juce::File&)> make;
+    };
+
+    const Case cases[] {
+        { "a FIFO", [] (const juce::File& file) { makeFifo (file); } },
+        { "a link to a FIFO", [&] (const juce::File& file) { ASSERT_TRUE (fifoElsewhere.createSymbolicLink (file, false)); } },
+        { "a link to a device", [] (const juce::File& file) { ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (file, false)); } },
+    };
+
+    const auto preset = write ("Default.K715Preset");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto special = folder.getChildFile ("Special.K715Preset");
+        c.make (special);
+        const auto type = typeOf (special);
+        const juce::Array<juce::File> fifos { special, fifoElsewhere };
+
+        const auto files = runUnblockingFifos ([this] { return manager.runFullPass(); }, fifos);
+        EXPECT_EQ (namesOf (files), juce::StringArray ({ "Default.K715Preset", "Special.K715Preset" }));
+        EXPECT_EQ (entryValues (*xmlOf (preset), Globals::pPresetName), juce::StringArray ("Default"));
+
+        juce::MemoryBlock bytes;
+        EXPECT_FALSE (runUnblockingFifos ([&] { return preset_file::readBytes (special, bytes); }, fifos));
+        EXPECT_EQ (runUnblockingFifos ([&] { return preset_file::writeIfChanged (special, encodeText (ourPreset)); }, fifos),
+                   preset_file::WriteResult::failed);
+        EXPECT_EQ (typeOf (special), type);
+        EXPECT_EQ (typeOf (fifoElsewhere), (mode_t) S_IFIFO);
+        EXPECT_EQ (elsewhere.get().getNumberOfChildFiles (juce::File::findFiles), 1);
+
+        special.deleteFile();
+    }
+}
+
+TEST_F (PresetFolder, APassLeavesReadOnlyPresetsAndWritesLinkedOnesThroughKeepingPermissions)
+{
+    write ("Default.K715Preset");
+    const auto readOnly = write ("Locked.K715Preset");
+    ::chmod (readOnly.getFullPathName().toRawUTF8(), 0444);
+    const auto readOnlyBytes = bytesOf (readOnly);
+
+    const auto groupShared = write ("Shared.K715Preset");
+    ::chmod (groupShared.getFullPathName().toRawUTF8(), 0660);
+
+    test_helpers::ScopedTempFolder store;
+    const auto target = store.get().getChildFile ("Kept.K715Preset");
+    {
+        const auto bytes = encodeText (ourPreset);
+        target.replaceWithData (bytes.getData(), bytes.getSize());
+        ::chmod (target.getFullPathName().toRawUTF8(), 0600);
+    }
+    const auto link = folder.getChildFile ("Linked.K715Preset");
+    ASSERT_TRUE (target.createSymbolicLink (link, false));
+
+    manager.runFullPass(); // Default 0, Linked 1, Locked 2, Shared 3
+
+    EXPECT_EQ (bytesOf (readOnly), readOnlyBytes);
+    EXPECT_EQ (permissionsOf (readOnly), 0444);
+
+    EXPECT_EQ (entryValues (*xmlOf (groupShared), Globals::pPresetIndex), juce::StringArray ("3.0"));
+    EXPECT_EQ (permissionsOf (groupShared), 0660);
+
+    EXPECT_EQ (typeOf (link), (mode_t) S_IFLNK);
+    EXPECT_EQ (link.getLinkedTarget(), target);
+    EXPECT_EQ (entryValues (*xmlOf (target), Globals::pPresetIndex), juce::StringArray ("1.0"));
+    EXPECT_EQ (entryValues (*xmlOf (target), Globals::pPresetName), juce::StringArray ("Linked"));
+    EXPECT_EQ (permissionsOf (target), 0600);
+
+    EXPECT_EQ (store.get().getNumberOfChildFiles (juce::File::findFiles), 1); // no temporary left
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 4);
 }
