@@ -65,4 +65,24 @@ namespace preset_file
         edit (*xml);
         writeIfChanged (file, state_codec::encode (*xml), durability);
     }
+
+    juce::Array<juce::File> findTemporaryFiles (const juce::File& folder)
+    {
+        juce::Array<juce::File> temporaries;
+
+        for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*" + Globals::PresetExtention + temporaryMarker + "*",
+                                                       juce::File::FollowSymlinks::no))
+        {
+            // The wildcard alone would also take names with more after the random part.
+            const auto name = file.getFileName();
+            const auto markerStart = name.lastIndexOf (temporaryMarker);
+            const auto suffix = name.substring (markerStart + temporaryMarker.length());
+
+            if (markerStart >= 0 && name.substring (0, markerStart).endsWithIgnoreCase (Globals::PresetExtention)
+                && suffix.isNotEmpty() && suffix.length() <= 16 && suffix.containsOnly ("0123456789abcdef"))
+                temporaries.add (file);
+        }
+
+        return temporaries;
+    }
 } // namespace preset_file

@@ -32,4 +32,8 @@ namespace preset_file
         that cannot be read, does not decode, or belongs to another product is left as it is. */
     void rewrite (const juce::File& file, const std::function<void (juce::XmlElement&)>& edit,
                   Durability durability = Durability::cached);
+
+    /** The temporaries that writeIfChanged made for the folder's presets and has not renamed yet:
+        outside a write, what a write cut short left behind. */
+    juce::Array<juce::File> findTemporaryFiles (const juce::File& folder);
 } // namespace preset_file

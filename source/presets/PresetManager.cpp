@@ -5,6 +5,7 @@
 #include "../processor/Globals.h"
 
 #include <algorithm>
+#include <map>
 #include <numeric>
 #include <span>
 
@@ -18,14 +19,21 @@ namespace
         return mutex;
     }
 
-    juce::InterProcessLock& interProcessFolderLock()
+    /** A folder's inter-process lock while this process holds it, shared by nested locks. */
+    struct HeldFolder
     {
-        // Per user: the lock file lives in a shared temporary folder.
-        static juce::InterProcessLock lock ("k715calvara-presets-"
-                                            + juce::String::toHexString (juce::File::getSpecialLocation (juce::File::userHomeDirectory)
-                                                                             .getFullPathName()
-                                                                             .hashCode64()));
-        return lock;
+        explicit HeldFolder (const juce::String& lockName) : lock (lockName) {}
+
+        juce::InterProcessLock lock;
+        int depth = 0;
+        bool isHeld = false;
+    };
+
+    /** Keyed by full path; only touched under processFolderMutex. */
+    std::map<juce::String, std::unique_ptr<HeldFolder>>& heldFolders()
+    {
+        static std::map<juce::String, std::unique_ptr<HeldFolder>> folders;
+        return folders;
     }
 
     bool isDefaultPreset (const juce::File& file)
@@ -47,6 +55,7 @@ namespace
         return element.getTagName().equalsIgnoreCase (Globals::pEXTRATree)
             && element.getStringAttribute ("id").equalsIgnoreCase (key);
     }
+
     //==============================================================================
     /** The name a preset sorts by, upper-cased code point by code point: two keys compare as
         juce::String::compareIgnoreCase compares the names. */
@@ -156,25 +165,55 @@ namespace
 } // namespace
 
 //==============================================================================
-ScopedPresetFolderLock::ScopedPresetFolderLock()
+ScopedPresetFolderLock::ScopedPresetFolderLock (const juce::File& folder)
+    : key (folder.getFullPathName())
 {
     processFolderMutex().enter();
-    interProcessFolderLock().enter (folderLockTimeoutMs); // after a time-out the pass goes on unlocked
+    auto& held = heldFolders()[key];
+
+    if (held == nullptr)
+    {
+        held = std::make_unique<HeldFolder> (lockNameFor (folder));
+        held->isHeld = held->lock.enter (folderLockTimeoutMs); // after a time-out the work goes on unlocked
+    }
+
+    ++held->depth;
+    isHeld = held->isHeld;
 }
 
 ScopedPresetFolderLock::~ScopedPresetFolderLock()
 {
-    interProcessFolderLock().exit();
+    auto& folders = heldFolders();
+    const auto held = folders.find (key);
+
+    if (--held->second->depth == 0)
+    {
+        if (held->second->isHeld)
+            held->second->lock.exit();
+
+        folders.erase (held);
+    }
+
     processFolderMutex().exit();
+}
+
+juce::String ScopedPresetFolderLock::lockNameFor (const juce::File& folder)
+{
+    return "k715calvara-presets-" + juce::String::toHexString (folder.getFullPathName().hashCode64());
 }
 
 //==============================================================================
 juce::Array<juce::File> PresetManager::fillTheFileArray (juce::Array<juce::File> files) const
 {
-    const ScopedPresetFolderLock lock;
+    const ScopedPresetFolderLock lock (folder);
 
     for (const auto& file : listPresetFiles (folder))
         if (file.getFileName().startsWithChar ('.'))
+            file.deleteFile();
+
+    // Without the lock, a temporary may be another process's save in progress.
+    if (lock.isHeldAcrossProcesses())
+        for (const auto& file : preset_file::findTemporaryFiles (folder))
             file.deleteFile();
 
     files.addArray (listPresetFiles (folder));
@@ -221,7 +260,7 @@ juce::Array<juce::File> PresetManager::sortThePresetsAlphabetically (juce::Array
 
 juce::Array<juce::File> PresetManager::parseAndChangeTheIndexNumOFPresets (juce::Array<juce::File> files) const
 {
-    const ScopedPresetFolderLock lock;
+    const ScopedPresetFolderLock lock (folder);
 
     for (int i = 0; i < files.size(); ++i)
     {
@@ -237,7 +276,7 @@ juce::Array<juce::File> PresetManager::parseAndChangeTheIndexNumOFPresets (juce:
 
 juce::Array<juce::File> PresetManager::setPresetNames (juce::Array<juce::File> files) const
 {
-    const ScopedPresetFolderLock lock;
+    const ScopedPresetFolderLock lock (folder);
 
     for (const auto& file : files)
     {
@@ -269,13 +308,13 @@ juce::Array<juce::File> PresetManager::setPresetNames (juce::Array<juce::File> f
 
 juce::Array<juce::File> PresetManager::listSorted() const
 {
-    const ScopedPresetFolderLock lock;
+    const ScopedPresetFolderLock lock (folder);
     return sortThePresetsAlphabetically (pushTheDefaultToTop (fillTheFileArray ({})));
 }
 
 juce::Array<juce::File> PresetManager::runFullPass() const
 {
-    const ScopedPresetFolderLock lock;
+    const ScopedPresetFolderLock lock (folder);
     return setPresetNames (parseAndChangeTheIndexNumOFPresets (listSorted()));
 }
 

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <future>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -98,6 +99,54 @@ namespace
 
         return result.get();
     }
+
+    /** Another process holding a presets folder's inter-process lock for the object's lifetime. */
+    class LockHeldByAnotherProcess
+    {
+    public:
+        explicit LockHeldByAnotherProcess (const juce::File& folder)
+        {
+            const auto lockName = ScopedPresetFolderLock::lockNameFor (folder);
+            int toChild[2], fromChild[2];
+
+            if (::pipe (toChild) != 0 || ::pipe (fromChild) != 0)
+                return;
+
+            child = ::fork();
+
+            if (child == 0)
+            {
+                ::close (toChild[1]);
+                ::close (fromChild[0]);
+                juce::InterProcessLock lock (lockName);
+                char isLocked = lock.enter (0) ? 1 : 0;
+                [[maybe_unused]] const auto numWritten = ::write (fromChild[1], &isLocked, 1);
+                [[maybe_unused]] const auto numRead = ::read (toChild[0], &isLocked, 1); // until the parent closes its end
+                ::_exit (0);
+            }
+
+            ::close (toChild[0]);
+            ::close (fromChild[1]);
+            release = toChild[1];
+            char isLocked = 0;
+            isHolding = child > 0 && ::read (fromChild[0], &isLocked, 1) == 1 && isLocked == 1;
+            ::close (fromChild[0]);
+        }
+
+        ~LockHeldByAnotherProcess()
+        {
+            ::close (release);
+
+            if (child > 0)
+                ::waitpid (child, nullptr, 0);
+        }
+
+        bool isHolding = false;
+
+    private:
+        pid_t child = -1;
+        int release = -1;
+    };
 
     const juce::String ourPreset = "<K715_Calvara><PARAM id=\"ov_k715_mout_sldr\" value=\"1.5\"/>"
                                    "<EXTRA id=\"ov_k715_presetindex\" value=\"9\"/></K715_Calvara>";
@@ -508,4 +557,55 @@ TEST_F (PresetFolder, APassLeavesReadOnlyPresetsAndWritesLinkedOnesThroughKeepin
 
     EXPECT_EQ (store.get().getNumberOfChildFiles (juce::File::findFiles), 1); // no temporary left
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 4);
+}
+
+TEST_F (PresetFolder, ListingRemovesTheTemporariesOfInterruptedWritesAndNothingElse)
+{
+    const auto stale = { folder.getChildFile ("A.K715Preset.k715tmp-1f3a"),
+                         folder.getChildFile (".B.K715Preset.k715tmp-ffffffffffffffff") };
+    const auto kept = { write ("A.K715Preset"), folder.getChildFile ("A.K715Preset.k715tmp-xyz"),
+                        folder.getChildFile ("A.K715Preset.k715tmp-1f3a.bak"), folder.getChildFile ("notes.txt.k715tmp-12"),
+                        folder.getChildFile ("A.K715Preset.k715tmp-") };
+
+    for (const auto& file : stale)
+        file.replaceWithText ("half a preset");
+
+    for (const auto& file : kept)
+        if (! file.exists())
+            file.replaceWithText ("not ours");
+
+    EXPECT_EQ (namesOf (manager.fillTheFileArray ({})), juce::StringArray ("A.K715Preset"));
+
+    for (const auto& file : stale)
+        EXPECT_FALSE (file.exists()) << file.getFileName();
+
+    for (const auto& file : kept)
+        EXPECT_TRUE (file.exists()) << file.getFileName();
+}
+
+TEST (PresetFolderLock, TemporariesStayWhileAnotherProcessHoldsTheFolderWhichHoldsUpNoOtherFolder)
+{
+    test_helpers::ScopedTempFolder temp;
+    const auto held = temp.get().getChildFile ("held");
+    const auto free = temp.get().getChildFile ("free");
+
+    for (const auto& folder : { held, free })
+    {
+        folder.createDirectory();
+        folder.getChildFile ("A.K715Preset.k715tmp-5").replaceWithText ("maybe another process's save");
+    }
+
+    const LockHeldByAnotherProcess otherProcess (held);
+    ASSERT_TRUE (otherProcess.isHolding);
+
+    {
+        const ScopedPresetFolderLock lock (free);
+        EXPECT_TRUE (lock.isHeldAcrossProcesses());
+    }
+
+    PresetManager (free).fillTheFileArray ({});
+    EXPECT_FALSE (free.getChildFile ("A.K715Preset.k715tmp-5").exists());
+
+    PresetManager (held).fillTheFileArray ({}); // goes on after the lock's time-out
+    EXPECT_TRUE (held.getChildFile ("A.K715Preset.k715tmp-5").exists());
 }
