@@ -1,5 +1,6 @@
 #include "PresetFile.h"
 
+#include "../platform/FileAccess.h"
 #include "../processor/Globals.h"
 #include "../processor/StateCodec.h"
 
@@ -7,53 +8,40 @@
 
 namespace preset_file
 {
+    namespace
+    {
+        const juce::String temporaryMarker = ".k715tmp-";
+    } // namespace
+
     bool readBytes (const juce::File& file, juce::MemoryBlock& bytes)
     {
-        bytes.reset();
-
-        if (! file.existsAsFile() || file.getSize() > maxPresetFileBytes)
-            return false;
-
-        if (! file.loadFileAsData (bytes) || (juce::int64) bytes.getSize() > maxPresetFileBytes)
-        {
-            bytes.reset();
-            return false;
-        }
-
-        return true;
+        return platform::readRegularFile (file, maxPresetFileBytes, bytes) == platform::ReadResult::read;
     }
 
-    WriteResult writeIfChanged (const juce::File& file, const juce::MemoryBlock& bytes)
+    WriteResult writeIfChanged (const juce::File& file, const juce::MemoryBlock& bytes, Durability durability)
     {
         if (bytes.isEmpty())
             return WriteResult::failed;
 
+        const auto target = platform::findWriteTarget (file);
+
+        if (! target.has_value() || (target->exists && ! (target->isRegular && target->isWritable)))
+            return WriteResult::failed;
+
         juce::MemoryBlock current;
 
-        if (readBytes (file, current) && current == bytes)
+        if (target->exists && readBytes (target->file, current) && current == bytes)
             return WriteResult::unchanged;
 
-        const auto temporary = file.getSiblingFile (file.getFileName() + ".k715tmp-"
-                                                    + juce::String::toHexString (juce::Random().nextInt64()));
+        const auto temporary = target->file.getSiblingFile (target->file.getFileName() + temporaryMarker
+                                                            + juce::String::toHexString (juce::Random().nextInt64()));
 
-        const auto writeTemporary = [&] {
-            juce::FileOutputStream out (temporary);
-
-            if (out.failedToOpen() || ! out.write (bytes.getData(), bytes.getSize()))
-                return false;
-
-            out.flush();
-            return out.getStatus().wasOk();
-        };
-
-        if (! writeTemporary())
-        {
-            temporary.deleteFile();
+        if (! platform::createFile (temporary, bytes.getData(), bytes.getSize(), target->permissions,
+                                    durability == Durability::flushedToDisk))
             return WriteResult::failed;
-        }
 
         // rename() replaces the target in one step; the file is never missing or half written.
-        if (std::rename (temporary.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()) != 0)
+        if (std::rename (temporary.getFullPathName().toRawUTF8(), target->file.getFullPathName().toRawUTF8()) != 0)
         {
             temporary.deleteFile();
             return WriteResult::failed;
@@ -62,7 +50,7 @@ namespace preset_file
         return WriteResult::written;
     }
 
-    void rewrite (const juce::File& file, const std::function<void (juce::XmlElement&)>& edit)
+    void rewrite (const juce::File& file, const std::function<void (juce::XmlElement&)>& edit, Durability durability)
     {
         juce::MemoryBlock bytes;
 
@@ -75,6 +63,26 @@ namespace preset_file
             return;
 
         edit (*xml);
-        writeIfChanged (file, state_codec::encode (*xml));
+        writeIfChanged (file, state_codec::encode (*xml), durability);
+    }
+
+    juce::Array<juce::File> findTemporaryFiles (const juce::File& folder)
+    {
+        juce::Array<juce::File> temporaries;
+
+        for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*" + Globals::PresetExtention + temporaryMarker + "*",
+                                                       juce::File::FollowSymlinks::no))
+        {
+            // The wildcard alone would also take names with more after the random part.
+            const auto name = file.getFileName();
+            const auto markerStart = name.lastIndexOf (temporaryMarker);
+            const auto suffix = name.substring (markerStart + temporaryMarker.length());
+
+            if (markerStart >= 0 && name.substring (0, markerStart).endsWithIgnoreCase (Globals::PresetExtention)
+                && suffix.isNotEmpty() && suffix.length() <= 16 && suffix.containsOnly ("0123456789abcdef"))
+                temporaries.add (file);
+        }
+
+        return temporaries;
     }
 } // namespace preset_file

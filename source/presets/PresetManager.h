@@ -13,11 +13,14 @@ class PresetManager
 public:
     explicit PresetManager (juce::File folderToUse) : folder (std::move (folderToUse)) {}
 
-    /** files followed by the folder's preset files in listing order; hidden ones are deleted first. */
+    /** files followed by the folder's preset files in listing order; hidden ones are deleted first,
+        and so are temporaries left by interrupted writes, when no other process holds the folder. */
     juce::Array<juce::File> fillTheFileArray (juce::Array<juce::File> files) const;
     /** The first Default preset exchanged into position 0. */
     juce::Array<juce::File> pushTheDefaultToTop (juce::Array<juce::File> files) const;
-    /** Positions 1 to n - 1 sorted by name ignoring case; position 0 never moves. */
+    /** Positions 1 to n - 1 sorted by name ignoring case; position 0 never moves. Names equal
+        ignoring case end in the order that n - 2 exchange passes leave them in (they trade places at
+        every comparison). */
     juce::Array<juce::File> sortThePresetsAlphabetically (juce::Array<juce::File> files) const;
     /** Writes each file's position into its preset-index entries ("0.0", "1.0", ...). */
     juce::Array<juce::File> parseAndChangeTheIndexNumOFPresets (juce::Array<juce::File> files) const;
@@ -36,13 +39,25 @@ private:
     juce::File folder;
 };
 
-/** Holds the presets-folder lock for its lifetime: a process-wide mutex (instances in one process)
-    and an inter-process lock (other processes). Nested use on one thread is allowed. */
+/** Holds a presets folder's lock for its lifetime: a process-wide mutex (instances in one process)
+    and an inter-process lock for that folder (other processes; two folders never contend). Nested
+    use on one thread is allowed and shares the outermost lock. When another process keeps the folder
+    longer than a few seconds, the work goes on without the inter-process part. */
 class ScopedPresetFolderLock
 {
 public:
-    ScopedPresetFolderLock();
+    explicit ScopedPresetFolderLock (const juce::File& folder);
     ~ScopedPresetFolderLock();
+
+    /** False when the inter-process lock timed out: another process may be writing in the folder. */
+    bool isHeldAcrossProcesses() const noexcept { return isHeld; }
+
+    /** The inter-process lock's name for a folder: one per full path. */
+    static juce::String lockNameFor (const juce::File& folder);
+
+private:
+    juce::String key;
+    bool isHeld = false;
 
     JUCE_DECLARE_NON_COPYABLE (ScopedPresetFolderLock)
 };

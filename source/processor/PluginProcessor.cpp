@@ -553,7 +553,7 @@ void PluginProcessor::restoreMissingOrBadParameterValues (juce::ValueTree& newSt
 
 void PluginProcessor::setDefaultPresetParam (juce::var value, juce::String key, juce::String treeName)
 {
-    const ScopedPresetFolderLock lock;
+    const ScopedPresetFolderLock lock (presetsFolder);
     const auto defaultName = "Default" + Globals::PresetExtention;
 
     for (const auto& file : PresetManager (presetsFolder).fillTheFileArray ({}))

@@ -6,7 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -46,6 +52,101 @@ namespace
             names.add (file.getFileName());
         return names;
     }
+
+    juce::StringArray pathsOf (const juce::Array<juce::File>& files)
+    {
+        juce::StringArray paths;
+        for (const auto& file : files)
+            paths.add (file.getFullPathName());
+        return paths;
+    }
+
+    int permissionsOf (const juce::File& file)
+    {
+        struct stat info {};
+        return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (int) (info.st_mode & 07777) : -1;
+    }
+
+    /** The file type as lstat sees it (a link stays a link). */
+    mode_t typeOf (const juce::File& file)
+    {
+        struct stat info {};
+        return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 ? info.st_mode & S_IFMT : 0;
+    }
+
+    void makeFifo (const juce::File& file)
+    {
+        ASSERT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0644), 0);
+    }
+
+    /** Runs work on a thread of its own. A read that blocks on a FIFO would never end; after a
+        generous wait the test fails and every FIFO in fifos gets a writer that opens and closes,
+        which ends such a read, so the test finishes either way. */
+    template <typename Work>
+    auto runUnblockingFifos (Work&& work, const juce::Array<juce::File>& fifos)
+    {
+        auto result = std::async (std::launch::async, std::forward<Work> (work));
+
+        if (result.wait_for (std::chrono::seconds (20)) == std::future_status::timeout)
+        {
+            ADD_FAILURE() << "the work blocked";
+
+            while (result.wait_for (std::chrono::milliseconds (50)) == std::future_status::timeout)
+                for (const auto& fifo : fifos)
+                    if (const auto fd = ::open (fifo.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK); fd >= 0)
+                        ::close (fd);
+        }
+
+        return result.get();
+    }
+
+    /** Another process holding a presets folder's inter-process lock for the object's lifetime. */
+    class LockHeldByAnotherProcess
+    {
+    public:
+        explicit LockHeldByAnotherProcess (const juce::File& folder)
+        {
+            const auto lockName = ScopedPresetFolderLock::lockNameFor (folder);
+            int toChild[2], fromChild[2];
+
+            if (::pipe (toChild) != 0 || ::pipe (fromChild) != 0)
+                return;
+
+            child = ::fork();
+
+            if (child == 0)
+            {
+                ::close (toChild[1]);
+                ::close (fromChild[0]);
+                juce::InterProcessLock lock (lockName);
+                char isLocked = lock.enter (0) ? 1 : 0;
+                [[maybe_unused]] const auto numWritten = ::write (fromChild[1], &isLocked, 1);
+                [[maybe_unused]] const auto numRead = ::read (toChild[0], &isLocked, 1); // until the parent closes its end
+                ::_exit (0);
+            }
+
+            ::close (toChild[0]);
+            ::close (fromChild[1]);
+            release = toChild[1];
+            char isLocked = 0;
+            isHolding = child > 0 && ::read (fromChild[0], &isLocked, 1) == 1 && isLocked == 1;
+            ::close (fromChild[0]);
+        }
+
+        ~LockHeldByAnotherProcess()
+        {
+            ::close (release);
+
+            if (child > 0)
+                ::waitpid (child, nullptr, 0);
+        }
+
+        bool isHolding = false;
+
+    private:
+        pid_t child = -1;
+        int release = -1;
+    };
 
     const juce::String ourPreset = "<K715_Calvara><PARAM id=\"ov_k715_mout_sldr\" value=\"1.5\"/>"
                                    "<EXTRA id=\"ov_k715_presetindex\" value=\"9\"/></K715_Calvara>";
@@ -136,6 +237,74 @@ TEST (PresetSort, PositionZeroNeverMovesAndEqualNamesSwapOnEachComparison)
 
     const juce::Array<juce::File> mixed { file ("m"), file ("b"), file ("C"), file ("a") };
     EXPECT_EQ (manager.sortThePresetsAlphabetically (mixed), juce::Array<juce::File> ({ file ("m"), file ("a"), file ("b"), file ("C") }));
+}
+
+TEST (PresetSort, GivesTheOrderOfTheExchangePassesOnRandomLists)
+{
+    // The passes as defined, on names taken once.
+    const auto exchangePasses = [] (juce::Array<juce::File> files) {
+        juce::StringArray names;
+        for (const auto& file : files)
+            names.add (file.getFileNameWithoutExtension());
+
+        for (int pass = 0; pass < files.size() - 2; ++pass)
+        {
+            for (int j = 2; j < files.size(); ++j)
+            {
+                if (names[j - 1].compareIgnoreCase (names[j]) >= 0)
+                {
+                    names.getReference (j - 1).swapWith (names.getReference (j));
+                    files.swap (j - 1, j);
+                }
+            }
+        }
+
+        return files;
+    };
+
+    // Few letters, so that many names are equal or equal ignoring case; a dot moves the extension.
+    const char* const pieces[] { "a", "A", "b", "B", "\xc3\xa9", "\xc3\x89", "\xc3\x9f", "." };
+    const char* const extensions[] { ".K715Preset", ".K715Preset", ".K715Preset", ".txt", "" };
+    juce::Random random (715);
+
+    const auto randomList = [&] (int size) {
+        juce::Array<juce::File> files;
+
+        for (int i = 0; i < size; ++i)
+        {
+            juce::String name;
+            for (auto length = random.nextInt (4); --length >= 0;)
+                name << juce::String::fromUTF8 (pieces[random.nextInt (juce::numElementsInArray (pieces))]);
+
+            const juce::String extension = extensions[random.nextInt (juce::numElementsInArray (extensions))];
+            files.add (juce::File ("/k715/" + name + (name.isEmpty() && extension.isEmpty() ? ".K715Preset" : extension)));
+        }
+
+        return files;
+    };
+
+    const PresetManager manager (juce::File ("/k715"));
+    std::vector<int> sizes;
+
+    for (int round = 0; round < 100; ++round)
+        for (int size = 0; size <= 40; ++size)
+            sizes.push_back (size);
+
+    sizes.push_back (3000);
+
+    for (const auto size : sizes)
+    {
+        const auto files = randomList (size);
+        const auto expected = pathsOf (exchangePasses (files));
+        const auto sorted = pathsOf (manager.sortThePresetsAlphabetically (files));
+
+        if (sorted != expected)
+        {
+            ADD_FAILURE() << "list: " << pathsOf (files).joinIntoString (" | ") << "\nsorted:   " << sorted.joinIntoString (" | ")
+                          << "\nexpected: " << expected.joinIntoString (" | ");
+            break;
+        }
+    }
 }
 
 TEST_F (PresetFolder, HiddenPresetFilesAreDeletedAndNotListed)
@@ -306,4 +475,137 @@ TEST_F (PresetFolder, AnEmptyFirstPresetLeavesTheDefaultsAndEmptySlots)
     EXPECT_EQ (processor.apvts.getRawParameterValue (pMainOutSldr)->load(), 0.0f);
     EXPECT_TRUE (processor.abStateA.isEmpty());
     EXPECT_TRUE (processor.abStateB.isEmpty());
+}
+
+TEST_F (PresetFolder, FifosDevicesAndLinksToThemAreListedButNeverReadOrWritten)
+{
+    test_helpers::ScopedTempFolder elsewhere;
+    const auto fifoElsewhere = elsewhere.get().getChildFile ("fifo");
+    makeFifo (fifoElsewhere);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (const juce::File&)> make;
+    };
+
+    const Case cases[] {
+        { "a FIFO", [] (const juce::File& file) { makeFifo (file); } },
+        { "a link to a FIFO", [&] (const juce::File& file) { ASSERT_TRUE (fifoElsewhere.createSymbolicLink (file, false)); } },
+        { "a link to a device", [] (const juce::File& file) { ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (file, false)); } },
+    };
+
+    const auto preset = write ("Default.K715Preset");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto special = folder.getChildFile ("Special.K715Preset");
+        c.make (special);
+        const auto type = typeOf (special);
+        const juce::Array<juce::File> fifos { special, fifoElsewhere };
+
+        const auto files = runUnblockingFifos ([this] { return manager.runFullPass(); }, fifos);
+        EXPECT_EQ (namesOf (files), juce::StringArray ({ "Default.K715Preset", "Special.K715Preset" }));
+        EXPECT_EQ (entryValues (*xmlOf (preset), Globals::pPresetName), juce::StringArray ("Default"));
+
+        juce::MemoryBlock bytes;
+        EXPECT_FALSE (runUnblockingFifos ([&] { return preset_file::readBytes (special, bytes); }, fifos));
+        EXPECT_EQ (runUnblockingFifos ([&] { return preset_file::writeIfChanged (special, encodeText (ourPreset)); }, fifos),
+                   preset_file::WriteResult::failed);
+        EXPECT_EQ (typeOf (special), type);
+        EXPECT_EQ (typeOf (fifoElsewhere), (mode_t) S_IFIFO);
+        EXPECT_EQ (elsewhere.get().getNumberOfChildFiles (juce::File::findFiles), 1);
+
+        special.deleteFile();
+    }
+}
+
+TEST_F (PresetFolder, APassLeavesReadOnlyPresetsAndWritesLinkedOnesThroughKeepingPermissions)
+{
+    write ("Default.K715Preset");
+    const auto readOnly = write ("Locked.K715Preset");
+    ::chmod (readOnly.getFullPathName().toRawUTF8(), 0444);
+    const auto readOnlyBytes = bytesOf (readOnly);
+
+    const auto groupShared = write ("Shared.K715Preset");
+    ::chmod (groupShared.getFullPathName().toRawUTF8(), 0660);
+
+    test_helpers::ScopedTempFolder store;
+    const auto target = store.get().getChildFile ("Kept.K715Preset");
+    {
+        const auto bytes = encodeText (ourPreset);
+        target.replaceWithData (bytes.getData(), bytes.getSize());
+        ::chmod (target.getFullPathName().toRawUTF8(), 0600);
+    }
+    const auto link = folder.getChildFile ("Linked.K715Preset");
+    ASSERT_TRUE (target.createSymbolicLink (link, false));
+
+    manager.runFullPass(); // Default 0, Linked 1, Locked 2, Shared 3
+
+    EXPECT_EQ (bytesOf (readOnly), readOnlyBytes);
+    EXPECT_EQ (permissionsOf (readOnly), 0444);
+
+    EXPECT_EQ (entryValues (*xmlOf (groupShared), Globals::pPresetIndex), juce::StringArray ("3.0"));
+    EXPECT_EQ (permissionsOf (groupShared), 0660);
+
+    EXPECT_EQ (typeOf (link), (mode_t) S_IFLNK);
+    EXPECT_EQ (link.getLinkedTarget(), target);
+    EXPECT_EQ (entryValues (*xmlOf (target), Globals::pPresetIndex), juce::StringArray ("1.0"));
+    EXPECT_EQ (entryValues (*xmlOf (target), Globals::pPresetName), juce::StringArray ("Linked"));
+    EXPECT_EQ (permissionsOf (target), 0600);
+
+    EXPECT_EQ (store.get().getNumberOfChildFiles (juce::File::findFiles), 1); // no temporary left
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 4);
+}
+
+TEST_F (PresetFolder, ListingRemovesTheTemporariesOfInterruptedWritesAndNothingElse)
+{
+    const auto stale = { folder.getChildFile ("A.K715Preset.k715tmp-1f3a"),
+                         folder.getChildFile (".B.K715Preset.k715tmp-ffffffffffffffff") };
+    const auto kept = { write ("A.K715Preset"), folder.getChildFile ("A.K715Preset.k715tmp-xyz"),
+                        folder.getChildFile ("A.K715Preset.k715tmp-1f3a.bak"), folder.getChildFile ("notes.txt.k715tmp-12"),
+                        folder.getChildFile ("A.K715Preset.k715tmp-") };
+
+    for (const auto& file : stale)
+        file.replaceWithText ("half a preset");
+
+    for (const auto& file : kept)
+        if (! file.exists())
+            file.replaceWithText ("not ours");
+
+    EXPECT_EQ (namesOf (manager.fillTheFileArray ({})), juce::StringArray ("A.K715Preset"));
+
+    for (const auto& file : stale)
+        EXPECT_FALSE (file.exists()) << file.getFileName();
+
+    for (const auto& file : kept)
+        EXPECT_TRUE (file.exists()) << file.getFileName();
+}
+
+TEST (PresetFolderLock, TemporariesStayWhileAnotherProcessHoldsTheFolderWhichHoldsUpNoOtherFolder)
+{
+    test_helpers::ScopedTempFolder temp;
+    const auto held = temp.get().getChildFile ("held");
+    const auto free = temp.get().getChildFile ("free");
+
+    for (const auto& folder : { held, free })
+    {
+        folder.createDirectory();
+        folder.getChildFile ("A.K715Preset.k715tmp-5").replaceWithText ("maybe another process's save");
+    }
+
+    const LockHeldByAnotherProcess otherProcess (held);
+    ASSERT_TRUE (otherProcess.isHolding);
+
+    {
+        const ScopedPresetFolderLock lock (free);
+        EXPECT_TRUE (lock.isHeldAcrossProcesses());
+    }
+
+    PresetManager (free).fillTheFileArray ({});
+    EXPECT_FALSE (free.getChildFile ("A.K715Preset.k715tmp-5").exists());
+
+    PresetManager (held).fillTheFileArray ({}); // goes on after the lock's time-out
+    EXPECT_TRUE (held.getChildFile ("A.K715Preset.k715tmp-5").exists());
 }

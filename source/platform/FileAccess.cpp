@@ -1,0 +1,156 @@
+#include "FileAccess.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform
+{
+    namespace
+    {
+        const char* pathOf (const juce::File& file) { return file.getFullPathName().toRawUTF8(); }
+
+        ReadResult readOpened (int fd, size_t maxBytes, juce::MemoryBlock& bytes)
+        {
+            struct stat info {};
+
+            if (::fstat (fd, &info) != 0)
+                return ReadResult::failed;
+
+            if (! S_ISREG (info.st_mode))
+                return ReadResult::notRegular;
+
+            // One byte more than the limit shows whether the file goes on past it.
+            const auto sizeHint = info.st_size > 0 ? (size_t) info.st_size : size_t { 0 };
+            bytes.setSize (std::min (sizeHint, maxBytes) + 1);
+            size_t numRead = 0;
+
+            for (;;)
+            {
+                if (numRead == bytes.getSize())
+                {
+                    if (numRead > maxBytes)
+                        return ReadResult::tooLarge;
+
+                    bytes.setSize (std::min (numRead * 2, maxBytes + 1));
+                }
+
+                const auto result = ::read (fd, static_cast<char*> (bytes.getData()) + numRead, bytes.getSize() - numRead);
+
+                if (result == 0)
+                    break;
+
+                if (result < 0)
+                {
+                    if (errno == EINTR)
+                        continue;
+
+                    return ReadResult::failed;
+                }
+
+                numRead += (size_t) result;
+            }
+
+            bytes.setSize (numRead);
+            return ReadResult::read;
+        }
+
+        bool writeAll (int fd, const void* data, size_t numBytes)
+        {
+            for (size_t numWritten = 0; numWritten < numBytes;)
+            {
+                const auto result = ::write (fd, static_cast<const char*> (data) + numWritten, numBytes - numWritten);
+
+                if (result > 0)
+                    numWritten += (size_t) result;
+                else if (result == 0 || errno != EINTR)
+                    return false;
+            }
+
+            return true;
+        }
+
+        // macOS's fsync leaves the bytes in the drive's cache; F_FULLFSYNC flushes that too.
+        bool syncToDisk (int fd)
+        {
+           #if JUCE_MAC
+            if (::fcntl (fd, F_FULLFSYNC) == 0)
+                return true;
+           #endif
+            return ::fsync (fd) == 0;
+        }
+    } // namespace
+
+    ReadResult readRegularFile (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& bytes)
+    {
+        bytes.reset();
+
+        // O_NONBLOCK: opening a FIFO waits for a writer otherwise.
+        const auto fd = ::open (pathOf (file), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+
+        if (fd < 0)
+            return errno == ENOENT || errno == ENOTDIR ? ReadResult::missing : ReadResult::failed;
+
+        const auto result = readOpened (fd, (size_t) juce::jmax (juce::int64 { 0 }, maxBytes), bytes);
+        ::close (fd);
+
+        if (result != ReadResult::read)
+            bytes.reset();
+
+        return result;
+    }
+
+    std::optional<WriteTarget> findWriteTarget (const juce::File& file)
+    {
+        WriteTarget target;
+        target.file = file;
+        struct stat info {};
+
+        if (::lstat (pathOf (file), &info) != 0)
+            return errno == ENOENT ? std::optional (target) : std::nullopt;
+
+        if (S_ISLNK (info.st_mode))
+        {
+            auto* resolved = ::realpath (pathOf (file), nullptr);
+
+            if (resolved == nullptr)
+                return std::nullopt;
+
+            target.file = juce::File (juce::CharPointer_UTF8 (resolved));
+            std::free (resolved);
+
+            if (::stat (pathOf (target.file), &info) != 0)
+                return std::nullopt;
+        }
+
+        target.exists = true;
+        target.isRegular = S_ISREG (info.st_mode);
+        target.isWritable = (info.st_mode & S_IWUSR) != 0 && ::access (pathOf (target.file), W_OK) == 0;
+        target.permissions = (int) (info.st_mode & 0777);
+        return target;
+    }
+
+    bool createFile (const juce::File& file, const void* data, size_t numBytes,
+                     std::optional<int> permissions, bool flushToDisk)
+    {
+        const auto fd = ::open (pathOf (file), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+
+        if (fd < 0)
+            return false;
+
+        // fchmod, unlike open's mode, is not narrowed by the umask.
+        auto isWritten = (! permissions.has_value() || ::fchmod (fd, (mode_t) *permissions) == 0)
+                      && writeAll (fd, data, numBytes)
+                      && (! flushToDisk || syncToDisk (fd));
+
+        isWritten = ::close (fd) == 0 && isWritten;
+
+        if (! isWritten)
+            ::unlink (pathOf (file));
+
+        return isWritten;
+    }
+} // namespace platform

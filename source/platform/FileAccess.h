@@ -1,0 +1,39 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+
+/** File access that the preset folder needs and JUCE's File does not give: reads that refuse
+    anything but a regular file before they start, and writes that follow links and keep a file's
+    permissions. POSIX (Linux and macOS). */
+namespace platform
+{
+    enum class ReadResult { read, missing, notRegular, tooLarge, failed };
+
+    /** Reads file into bytes when it is a regular file of at most maxBytes (bytes stay empty
+        otherwise). The type is checked on the opened descriptor and the limit while reading, so a
+        FIFO, a device or a link to one is never read and never blocks, and no file passes the limit
+        by growing or by reporting a wrong size. */
+    ReadResult readRegularFile (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& bytes);
+
+    /** The file that writing to a path replaces: the path itself, or where its links lead. */
+    struct WriteTarget
+    {
+        juce::File file;
+        bool exists = false;
+        bool isRegular = false;
+        bool isWritable = false;           // its owner write bit is set and this process may write it
+        std::optional<int> permissions;    // the existing file's permission bits
+    };
+
+    /** Where a write to file lands; nothing when file is a link that leads nowhere or cannot be
+        examined. */
+    std::optional<WriteTarget> findWriteTarget (const juce::File& file);
+
+    /** Creates file, which must not exist, holding numBytes of data: with permissions, exactly those
+        bits (else 0644 less the umask); with flushToDisk, the bytes are on the disk when it returns.
+        False, and no file, when any of that fails. */
+    bool createFile (const juce::File& file, const void* data, size_t numBytes,
+                     std::optional<int> permissions, bool flushToDisk);
+} // namespace platform
