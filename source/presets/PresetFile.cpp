@@ -18,7 +18,7 @@ namespace preset_file
         return platform::readRegularFile (file, maxPresetFileBytes, bytes) == platform::ReadResult::read;
     }
 
-    WriteResult writeIfChanged (const juce::File& file, const juce::MemoryBlock& bytes, Durability durability)
+    WriteResult writeIfChanged (const juce::File& file, const juce::MemoryBlock& bytes)
     {
         if (bytes.isEmpty())
             return WriteResult::failed;
@@ -36,8 +36,7 @@ namespace preset_file
         const auto temporary = target->file.getSiblingFile (target->file.getFileName() + temporaryMarker
                                                             + juce::String::toHexString (juce::Random().nextInt64()));
 
-        if (! platform::createFile (temporary, bytes.getData(), bytes.getSize(), target->permissions,
-                                    durability == Durability::flushedToDisk))
+        if (! platform::createFile (temporary, bytes.getData(), bytes.getSize(), target->permissions, true))
             return WriteResult::failed;
 
         // rename() replaces the target in one step; the file is never missing or half written.
@@ -50,7 +49,7 @@ namespace preset_file
         return WriteResult::written;
     }
 
-    void rewrite (const juce::File& file, const std::function<void (juce::XmlElement&)>& edit, Durability durability)
+    void rewrite (const juce::File& file, const std::function<void (juce::XmlElement&)>& edit)
     {
         juce::MemoryBlock bytes;
 
@@ -63,7 +62,7 @@ namespace preset_file
             return;
 
         edit (*xml);
-        writeIfChanged (file, state_codec::encode (*xml), durability);
+        writeIfChanged (file, state_codec::encode (*xml));
     }
 
     juce::Array<juce::File> findTemporaryFiles (const juce::File& folder)

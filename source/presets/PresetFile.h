@@ -18,22 +18,17 @@ namespace preset_file
 
     enum class WriteResult { written, unchanged, failed };
 
-    /** cached leaves the bytes to the system (the folder pass); flushedToDisk puts them on the disk
-        before the rename (a user's save). */
-    enum class Durability { cached, flushedToDisk };
-
     /** Replaces the file's content with bytes, unless they are empty or already its content. The
         bytes go to a temporary beside the file (a name the preset listing neither matches nor
-        deletes), which is then renamed over it, so a reader never sees half a preset. A link is
+        deletes) and onto the disk, then the temporary is renamed over the file, so neither a reader
+        nor a power cut ever leaves half a preset. A link is
         written through to the file it leads to; the new file keeps the old one's permissions. A
         file that is not a regular file, or that its owner made read-only, is left as it is. */
-    WriteResult writeIfChanged (const juce::File& file, const juce::MemoryBlock& bytes,
-                                Durability durability = Durability::cached);
+    WriteResult writeIfChanged (const juce::File& file, const juce::MemoryBlock& bytes);
 
     /** Reads a preset, lets edit change its XML and writes it back when its bytes changed. A file
         that cannot be read, does not decode, or belongs to another product is left as it is. */
-    void rewrite (const juce::File& file, const std::function<void (juce::XmlElement&)>& edit,
-                  Durability durability = Durability::cached);
+    void rewrite (const juce::File& file, const std::function<void (juce::XmlElement&)>& edit);
 
     /** The temporaries that writeIfChanged made for the folder's presets and has not renamed yet:
         outside a write, what a write cut short left behind. */

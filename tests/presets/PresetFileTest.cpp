@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #if defined(__linux__)
 
  #include <dlfcn.h>
@@ -28,24 +30,24 @@ extern "C" int fsync (int fd)
     return libraryFsync (fd);
 }
 
-TEST (PresetFileWrite, OnlyASaveThatAsksForItFlushesToDiskAndItDoesSoBeforeTheRename)
+TEST (PresetFileWrite, EveryWriteIsFlushedToDiskBeforeTheRename)
 {
     test_helpers::ScopedTempFolder temp;
     const auto file = temp.get().getChildFile ("A.K715Preset");
-    juce::StringArray flushed;
-    flushedPaths = &flushed;
 
-    EXPECT_EQ (preset_file::writeIfChanged (file, juce::MemoryBlock ("first", 5)), preset_file::WriteResult::written);
-    EXPECT_TRUE (flushed.isEmpty()) << flushed.joinIntoString (", ");
+    for (const auto* content : { "first", "second" })
+    {
+        SCOPED_TRACE (content);
+        juce::StringArray flushed;
+        flushedPaths = &flushed;
+        const auto result = preset_file::writeIfChanged (file, juce::MemoryBlock (content, std::strlen (content)));
+        flushedPaths = nullptr;
 
-    flushed.clear();
-    EXPECT_EQ (preset_file::writeIfChanged (file, juce::MemoryBlock ("second", 6), preset_file::Durability::flushedToDisk),
-               preset_file::WriteResult::written);
-    flushedPaths = nullptr;
-
-    ASSERT_EQ (flushed.size(), 1);
-    EXPECT_TRUE (flushed[0].startsWith (file.getFullPathName() + ".k715tmp-")) << flushed[0]; // the temporary, not yet renamed
-    EXPECT_EQ (file.loadFileAsString(), "second");
+        EXPECT_EQ (result, preset_file::WriteResult::written);
+        ASSERT_EQ (flushed.size(), 1);
+        EXPECT_TRUE (flushed[0].startsWith (file.getFullPathName() + ".k715tmp-")) << flushed[0]; // the temporary, not yet renamed
+        EXPECT_EQ (file.loadFileAsString(), content);
+    }
 }
 
 #endif
