@@ -49,8 +49,14 @@ target_link_libraries(K715Calvara
         juce::juce_recommended_warning_flags)
 
 if(K715_SANITIZE)
-    target_compile_options(K715Calvara PUBLIC -fsanitize=${K715_SANITIZE} -fno-omit-frame-pointer)
-    target_link_options(K715Calvara PUBLIC -fsanitize=${K715_SANITIZE})
+    set(K715_SANITIZE_FLAGS -fsanitize=${K715_SANITIZE})
+    # GCC's "undefined" leaves out float-to-integer overflow (a NaN turned into an index); every
+    # report ends the run.
+    if(K715_SANITIZE MATCHES "undefined")
+        list(APPEND K715_SANITIZE_FLAGS -fsanitize=float-cast-overflow -fno-sanitize-recover=undefined,float-cast-overflow)
+    endif()
+    target_compile_options(K715Calvara PUBLIC ${K715_SANITIZE_FLAGS} -fno-omit-frame-pointer)
+    target_link_options(K715Calvara PUBLIC ${K715_SANITIZE_FLAGS})
 endif()
 
 # The optimised builds (the ones tested, measured and installed) compile with -O3 and link-time

@@ -1,0 +1,265 @@
+// Crafted states and preset files: each is either rejected as a whole or applied with every value
+// sane, and the instance goes on rendering finite audio. CI runs these under AddressSanitizer and
+// UndefinedBehaviorSanitizer too.
+
+#include "helpers/TestHelpers.h"
+#include "processor/PluginProcessor.h"
+#include "processor/StateCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+    /** "VC2!", the length field, then the bytes as they are (no terminating zero unless given). */
+    juce::MemoryBlock frame (const juce::MemoryBlock& text, juce::uint32 lengthField)
+    {
+        juce::MemoryBlock block ("VC2!", 4);
+        const auto length = juce::ByteOrder::swapIfBigEndian (lengthField);
+        block.append (&length, 4);
+        block.append (text.getData(), text.getSize());
+        return block;
+    }
+
+    juce::MemoryBlock bytesOf (const std::string& text) { return { text.data(), text.size() }; }
+
+    juce::MemoryBlock frameText (const std::string& text)
+    {
+        auto withZero = bytesOf (text);
+        withZero.append ("", 1);
+        return frame (withZero, (juce::uint32) text.size());
+    }
+
+    std::string nested (int levels)
+    {
+        std::string text = "<K715_Calvara>";
+        text.reserve (text.size() + (size_t) levels * 7 + 16);
+
+        for (int i = 0; i < levels; ++i)
+            text += "<a>";
+
+        for (int i = 0; i < levels; ++i)
+            text += "</a>";
+
+        return text + "</K715_Calvara>";
+    }
+
+    /** The root's opening tag followed by the start of a character that the bytes cut off. */
+    juce::MemoryBlock cutCharacter (std::initializer_list<unsigned char> tail)
+    {
+        auto text = bytesOf ("<K715_Calvara>");
+        for (auto byte : tail)
+            text.append (&byte, 1);
+
+        return frame (text, (juce::uint32) text.getSize());
+    }
+
+    const std::string lowBandFrequency = "ov_k715_lbandfreq_sldr";
+
+    enum class Outcome
+    {
+        rejected, // the state stays as it was; a preset file is left untouched and not applied
+        applied   // applied, with every value finite and within its range
+    };
+
+    struct CraftedInput
+    {
+        std::string name;
+        juce::MemoryBlock bytes;
+        Outcome outcome;
+    };
+
+    std::vector<CraftedInput> craftedInputs()
+    {
+        const auto ourRoot = [] (const std::string& children) { return "<K715_Calvara>" + children + "</K715_Calvara>"; };
+        auto lyingLength = frameText (ourRoot ("<PARAM id=\"ov_k715_mout_sldr\" value=\"2\"/>"));
+        lyingLength.copyFrom ("\xff\xff\xff\x7f", 4, 4);
+        auto negativeLength = frameText (ourRoot (""));
+        negativeLength.copyFrom ("\xff\xff\xff\xff", 4, 4);
+
+        std::string oversized = "<K715_Calvara a=\"";
+        oversized.append ((size_t) state_codec::maxBytes, 'x');
+        oversized += "\"/>";
+
+        return {
+            { "nested 100000 deep", frameText (nested (100000)), Outcome::rejected },
+            { "nested 20000 deep", frameText (nested (20000)), Outcome::rejected },
+            { "nested just beyond the limit", frameText (nested (state_codec::maxDepth)), Outcome::rejected },
+            { "cut off after c3", cutCharacter ({ 0xc3 }), Outcome::rejected },
+            { "cut off after e2 82", cutCharacter ({ 0xe2, 0x82 }), Outcome::rejected },
+            { "cut off after f0 9f", cutCharacter ({ 0xf0, 0x9f }), Outcome::rejected },
+            { "ends in ff", cutCharacter ({ 0xff }), Outcome::rejected },
+            { "cut off after f4 8f bf", cutCharacter ({ 0xf4, 0x8f, 0xbf }), Outcome::rejected },
+            { "larger than a preset may be", frameText (oversized), Outcome::rejected },
+            { "negative length", negativeLength, Outcome::rejected },
+            { "entity declarations", frameText ("<!DOCTYPE K715_Calvara [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">]>"
+                                                + ourRoot ("<EXTRA id=\"x\" value=\"&b;\"/>")),
+              Outcome::rejected },
+            { "another product's root", frameText ("<Other><PARAM id=\"ov_k715_mout_sldr\" value=\"2\"/></Other>"), Outcome::rejected },
+            { "a length beyond the data", lyingLength, Outcome::applied },
+            { "a duplicate parameter that is not a number",
+              frameText (ourRoot ("<PARAM id=\"" + lowBandFrequency + "\" value=\"3\"/><PARAM id=\"" + lowBandFrequency + "\" value=\"nan\"/>")),
+              Outcome::applied },
+            { "values beyond every range",
+              frameText (ourRoot ("<PARAM id=\"ov_k715_mout_sldr\" value=\"1e40\"/><PARAM id=\"" + lowBandFrequency
+                                  + "\" value=\"-inf\"/><PARAM id=\"ov_k715_bypass_btn\" value=\"7\"/>")),
+              Outcome::applied },
+        };
+    }
+
+    void expectEveryParameterSane (PluginProcessor& processor)
+    {
+        for (const auto& spec : parameterTable)
+        {
+            const auto value = processor.apvts.getRawParameterValue (*spec.identifier)->load();
+            EXPECT_TRUE (std::isfinite (value)) << spec.name;
+            EXPECT_GE (value, spec.minimum) << spec.name;
+            EXPECT_LE (value, spec.maximum) << spec.name;
+        }
+    }
+
+    void expectFiniteAudio (PluginProcessor& processor)
+    {
+        processor.prepareToPlay (48000.0, 256);
+        juce::MidiBuffer midi;
+        juce::Random random (7);
+
+        for (int block = 0; block < 20; ++block)
+        {
+            juce::AudioBuffer<float> buffer (2, 256);
+
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < 256; ++i)
+                    buffer.setSample (channel, i, random.nextFloat() * 2.0f - 1.0f);
+
+            processor.processBlock (buffer, midi);
+
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < 256; ++i)
+                    ASSERT_TRUE (std::isfinite (buffer.getSample (channel, i))) << "block " << block;
+        }
+    }
+
+    juce::MemoryBlock stateOf (PluginProcessor& processor)
+    {
+        juce::MemoryBlock block;
+        processor.getStateInformation (block);
+        return block;
+    }
+
+    juce::MemoryBlock fileBytes (const juce::File& file)
+    {
+        juce::MemoryBlock bytes;
+        file.loadFileAsData (bytes);
+        return bytes;
+    }
+
+    class CraftedInputs : public testing::TestWithParam<CraftedInput>
+    {
+    };
+
+    std::string caseName (const testing::TestParamInfo<CraftedInput>& info)
+    {
+        std::string name;
+
+        for (auto c : info.param.name)
+            name += std::isalnum ((unsigned char) c) ? c : '_';
+
+        return name;
+    }
+} // namespace
+
+TEST_P (CraftedInputs, AsAHostStateAreRejectedOrAppliedSanely)
+{
+    const auto& input = GetParam();
+    test_helpers::ScopedSharedDocuments documents;
+    PluginProcessor processor;
+    auto* outputGain = processor.apvts.getParameter ("ov_k715_mout_sldr");
+    outputGain->setValueNotifyingHost (outputGain->convertTo0to1 (-3.0f));
+    const auto before = stateOf (processor);
+
+    processor.setStateInformation (input.bytes.getData(), (int) input.bytes.getSize());
+
+    if (input.outcome == Outcome::rejected)
+        EXPECT_EQ (stateOf (processor), before);
+    else
+        EXPECT_NE (stateOf (processor), before);
+
+    expectEveryParameterSane (processor);
+    expectFiniteAudio (processor);
+}
+
+TEST_P (CraftedInputs, AsTheDefaultPresetFileAreRejectedOrAppliedSanely)
+{
+    const auto& input = GetParam();
+    test_helpers::ScopedSharedDocuments documents;
+    const auto folder = documents.presetsFolder();
+    ASSERT_TRUE (folder.createDirectory());
+    const auto file = folder.getChildFile ("Default.K715Preset");
+    ASSERT_TRUE (file.replaceWithData (input.bytes.getData(), input.bytes.getSize()));
+
+    PluginProcessor processor; // the folder pass reads the file, then the instance loads it
+
+    if (input.outcome == Outcome::rejected)
+    {
+        EXPECT_EQ (fileBytes (file), input.bytes);
+        EXPECT_EQ (processor.apvts.getRawParameterValue ("ov_k715_mout_sldr")->load(), 0.0f);
+    }
+
+    expectEveryParameterSane (processor);
+    expectFiniteAudio (processor);
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, CraftedInputs, testing::ValuesIn (craftedInputs()), caseName);
+
+//==============================================================================
+// Files in the presets folder that are not regular files are listed but never read or written.
+TEST (CraftedPresetFolder, AFifoOrALinkToADeviceNeitherHangsNorExhaustsMemory)
+{
+    test_helpers::ScopedSharedDocuments documents;
+    const auto folder = documents.presetsFolder();
+    ASSERT_TRUE (folder.createDirectory());
+
+    const auto fifo = folder.getChildFile ("Default.K715Preset");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0644), 0);
+    ASSERT_EQ (::symlink ("/dev/zero", folder.getChildFile ("Zero.K715Preset").getFullPathName().toRawUTF8()), 0);
+
+    // Should the pass block on the FIFO, a writer that opens and closes it after a while lets it go
+    // on, and the test fails instead of hanging.
+    std::atomic<bool> constructed { false }, hadToUnblock { false };
+    std::thread unblocker ([&] {
+        for (int i = 0; i < 300 && ! constructed.load(); ++i)
+            std::this_thread::sleep_for (std::chrono::milliseconds (100));
+
+        if (! constructed.load())
+        {
+            hadToUnblock = true;
+            const auto fd = ::open (fifo.getFullPathName().toRawUTF8(), O_RDWR | O_NONBLOCK);
+            if (fd >= 0)
+                ::close (fd);
+        }
+    });
+
+    {
+        PluginProcessor processor;
+        constructed = true;
+        unblocker.join();
+        EXPECT_FALSE (hadToUnblock.load());
+        EXPECT_EQ (processor.presetFiles.size(), 2);
+        expectEveryParameterSane (processor);
+        expectFiniteAudio (processor);
+    }
+
+    struct stat info {};
+    ASSERT_EQ (::lstat (fifo.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_TRUE (S_ISFIFO (info.st_mode));
+    ASSERT_EQ (::lstat (folder.getChildFile ("Zero.K715Preset").getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_TRUE (S_ISLNK (info.st_mode));
+}
