@@ -3,7 +3,7 @@
 #include "ArtPainting.h"
 #include "ControlArt.h"
 #include "PanelLayout.h"
-#include "processor/Globals.h"
+#include "shared/Globals.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "PanelLayout.h"
 
-#include "processor/ParameterTable.h"
+#include "shared/ParameterTable.h"
 #include "widgets/ArtworkCatalogue.h"
 
 namespace PanelLayout

@@ -4,7 +4,7 @@
 
 #include "../tests/dsp/ChainSettings.h"
 #include "dsp/SubProcessor.h"
-#include "processor/Globals.h"
+#include "shared/Globals.h"
 
 #include <benchmark/benchmark.h>
 

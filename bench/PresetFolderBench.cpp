@@ -2,7 +2,7 @@
 // named presets, by folder size. Run: K715Bench --benchmark_filter=presetFolderPass
 
 #include "presets/PresetManager.h"
-#include "processor/StateCodec.h"
+#include "presets/StateCodec.h"
 
 #include <benchmark/benchmark.h>
 

@@ -33,7 +33,7 @@ gtest_discover_tests(K715Tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
 # options switched on, which the plug-in must not carry, so this target compiles its own JUCE.
 file(GLOB K715_HOST_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/host/*.cpp)
 
-add_executable(K715HostTests ${K715_HOST_TEST_SOURCES} ${CMAKE_SOURCE_DIR}/source/processor/ParameterTable.cpp)
+add_executable(K715HostTests ${K715_HOST_TEST_SOURCES} ${CMAKE_SOURCE_DIR}/source/shared/ParameterTable.cpp)
 add_dependencies(K715HostTests K715Calvara_VST3 K715Calvara_LV2)
 target_include_directories(K715HostTests PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/source)
 target_compile_definitions(K715HostTests PRIVATE

@@ -4,7 +4,7 @@
 // Everything is computed in single precision, as the stage tables are; the chain only forwards the
 // results to its filters.
 
-#include "../processor/Globals.h"
+#include "../shared/Globals.h"
 
 namespace eq_settings
 {

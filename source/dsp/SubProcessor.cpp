@@ -2,8 +2,8 @@
 
 #include "EqStageSettings.h"
 
-#include "../processor/Globals.h"
-#include "../processor/ParameterTable.h"
+#include "../shared/Globals.h"
+#include "../shared/ParameterTable.h"
 
 #include <cmath>
 

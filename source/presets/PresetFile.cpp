@@ -1,8 +1,8 @@
 #include "PresetFile.h"
 
 #include "../platform/FileAccess.h"
-#include "../processor/Globals.h"
-#include "../processor/StateCodec.h"
+#include "../shared/Globals.h"
+#include "StateCodec.h"
 
 #include <cstdio>
 

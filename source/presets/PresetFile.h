@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../processor/StateCodec.h"
+#include "StateCodec.h"
 
 #include <juce_core/juce_core.h>
 

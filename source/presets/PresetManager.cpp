@@ -2,7 +2,7 @@
 
 #include "PresetFile.h"
 
-#include "../processor/Globals.h"
+#include "../shared/Globals.h"
 
 #include <algorithm>
 #include <map>

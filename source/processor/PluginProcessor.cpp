@@ -1,10 +1,9 @@
 #include "PluginProcessor.h"
 
-#include "StateCodec.h"
-
 #include "../platform/SharedDocuments.h"
 #include "../presets/PresetFile.h"
 #include "../presets/PresetManager.h"
+#include "../presets/StateCodec.h"
 
 #include <cmath>
 

@@ -9,14 +9,14 @@
 // thread and only store values. The settings entries and get/setStateInformation share one
 // lock, never taken on the render thread.
 
-#include "FIFOClasses.h"
-#include "Globals.h"
 #include "LatestBlock.h"
 #include "MeterHold.h"
-#include "ParameterTable.h"
 
 #include "../dsp/Stk.h"
 #include "../dsp/SubProcessor.h"
+#include "../shared/FIFOClasses.h"
+#include "../shared/Globals.h"
+#include "../shared/ParameterTable.h"
 #include "../widgets/IRProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

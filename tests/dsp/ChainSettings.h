@@ -3,7 +3,7 @@
 // Named parameter settings of the whole chain, shared by the chain benchmark and the reference
 // test, so that both exercise the same cases.
 
-#include "processor/Globals.h"
+#include "shared/Globals.h"
 
 #include <initializer_list>
 #include <utility>

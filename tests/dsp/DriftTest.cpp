@@ -1,7 +1,7 @@
 // The chain's drift, driven by a clock of the test's own and a fixed seed.
 
 #include "dsp/SubProcessor.h"
-#include "processor/Globals.h"
+#include "shared/Globals.h"
 
 #include <gtest/gtest.h>
 

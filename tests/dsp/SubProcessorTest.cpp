@@ -3,7 +3,7 @@
 
 #include "dsp/ResponseMeasurement.h"
 #include "dsp/SubProcessor.h"
-#include "processor/Globals.h"
+#include "shared/Globals.h"
 
 #include <gtest/gtest.h>
 #include <juce_dsp/juce_dsp.h>

@@ -1,7 +1,7 @@
 // Loads the built VST3 and LV2 the way a host does and checks what a host sees.
 
 #include "helpers/TempFolder.h"
-#include "processor/ParameterTable.h"
+#include "shared/ParameterTable.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>

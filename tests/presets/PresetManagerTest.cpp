@@ -2,7 +2,7 @@
 #include "presets/PresetFile.h"
 #include "presets/PresetManager.h"
 #include "processor/PluginProcessor.h"
-#include "processor/StateCodec.h"
+#include "presets/StateCodec.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "helpers/TestHelpers.h"
 #include "processor/PluginProcessor.h"
-#include "processor/StateCodec.h"
+#include "presets/StateCodec.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "helpers/TestHelpers.h"
 #include "presets/PresetFile.h"
 #include "processor/PluginProcessor.h"
-#include "processor/StateCodec.h"
+#include "presets/StateCodec.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "processor/StateCodec.h"
+#include "presets/StateCodec.h"
 
 #include <gtest/gtest.h>
 
