@@ -12,12 +12,12 @@
 #include "LatestBlock.h"
 #include "MeterHold.h"
 
+#include "../dsp/IRProcessor.h"
 #include "../dsp/Stk.h"
 #include "../dsp/SubProcessor.h"
 #include "../shared/FIFOClasses.h"
 #include "../shared/Globals.h"
 #include "../shared/ParameterTable.h"
-#include "../widgets/IRProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
-#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <complex>
 #include <functional>
@@ -12,15 +12,13 @@
     It computes nothing itself; the processor prepares it and the editor measures with it.
 
     Note: prepared and used on the message thread. */
-class IRProcessor : public juce::Component,
-                    public juce::Timer
+class IRProcessor
 {
 public:
     static constexpr int fftOrder = 13;
     static constexpr int fftSize = 1 << fftOrder; // measurement length in samples
 
     IRProcessor() = default;
-    ~IRProcessor() override = default;
 
     /** Shapes the buffer and vectors for a measurement at the given rate and block size. */
     void prepare (double sampleRate, int blockSize)
@@ -30,8 +28,6 @@ public:
         fftInput.resize ((size_t) fftSize);
         fftOutput.resize ((size_t) fftSize);
     }
-
-    void timerCallback() override {}
 
     std::function<void (juce::AudioBuffer<double>&)> runChain;
     juce::AudioBuffer<double> impulseBuffer;
