@@ -26,10 +26,12 @@ juce_add_plugin(K715Calvara
     EDITOR_WANTS_KEYBOARD_FOCUS FALSE
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
-file(GLOB_RECURSE K715_SOURCES CONFIGURE_DEPENDS
-    ${CMAKE_SOURCE_DIR}/source/*.cpp
-    ${CMAKE_SOURCE_DIR}/source/*.h)
-target_sources(K715Calvara PRIVATE ${K715_SOURCES})
+# The editor may use everything, so it compiles here with JUCE; every other folder of source/ is
+# a layer of its own whose objects join this library (cmake/Layers.cmake).
+file(GLOB_RECURSE K715_EDITOR_SOURCES CONFIGURE_DEPENDS
+    ${CMAKE_SOURCE_DIR}/source/editor/*.cpp
+    ${CMAKE_SOURCE_DIR}/source/editor/*.h)
+target_sources(K715Calvara PRIVATE ${K715_EDITOR_SOURCES})
 target_include_directories(K715Calvara PUBLIC ${CMAKE_SOURCE_DIR}/source)
 
 target_compile_definitions(K715Calvara PUBLIC
