@@ -3,6 +3,7 @@
 #include "../platform/SharedDocuments.h"
 #include "../presets/PresetFile.h"
 #include "../presets/PresetManager.h"
+#include "../presets/SettingsEntry.h"
 #include "../presets/StateCodec.h"
 
 #include <cmath>
@@ -553,59 +554,17 @@ void PluginProcessor::restoreMissingOrBadParameterValues (juce::ValueTree& newSt
 void PluginProcessor::setDefaultPresetParam (juce::var value, juce::String key, juce::String treeName)
 {
     const ScopedPresetFolderLock lock (presetsFolder);
-    const auto defaultName = "Default" + Globals::PresetExtention;
 
+    // Every Default file (a case-sensitive file system may hold several) is edited on its own content.
     for (const auto& file : PresetManager (presetsFolder).fillTheFileArray ({}))
-    {
-        if (! file.getFileName().equalsIgnoreCase (defaultName))
-            continue;
-
-        // Every Default file (a case-sensitive file system may hold several) is edited on its own content.
-        preset_file::rewrite (file, [&] (juce::XmlElement& xml) {
-            auto matched = false;
-
-            for (auto* child : xml.getChildIterator())
-            {
-                if (child->getTagName().equalsIgnoreCase (treeName) && child->getStringAttribute ("id").equalsIgnoreCase (key))
-                {
-                    child->setAttribute ("value", value.toString());
-                    matched = true;
-                }
-            }
-
-            if (! matched)
-            {
-                auto* entry = xml.createNewChildElement (treeName);
-                entry->setAttribute ("id", key);
-                entry->setAttribute ("value", value.toString());
-            }
-        });
-    }
+        if (PresetManager::isDefaultPreset (file))
+            preset_file::rewrite (file, [&] (juce::XmlElement& xml) { settings_entry::write (xml, treeName, key, value); });
 }
 
 void PluginProcessor::setEXTRAState (juce::var value, juce::String key, juce::String treeName)
 {
     const juce::ScopedLock lock (stateLock);
-    auto& state = apvts.state;
-    auto matched = false;
-
-    for (auto child : state)
-    {
-        if (child.getType().toString().equalsIgnoreCase (treeName)
-            && child.getProperty ("id").toString().equalsIgnoreCase (key))
-        {
-            child.setProperty ("value", value, &undoManager);
-            matched = true;
-        }
-    }
-
-    if (! matched)
-    {
-        juce::ValueTree entry (treeName);
-        entry.setProperty ("id", key, &undoManager);
-        entry.setProperty ("value", value, &undoManager);
-        state.appendChild (entry, &undoManager);
-    }
+    settings_entry::write (apvts.state, treeName, key, value, &undoManager);
 }
 
 juce::var PluginProcessor::getEXTRAState (juce::String key, juce::String treeName)
@@ -613,15 +572,11 @@ juce::var PluginProcessor::getEXTRAState (juce::String key, juce::String treeNam
     const juce::ScopedLock lock (stateLock);
     const auto& state = apvts.state;
 
+    // The tree name must be present as written; the entries then match ignoring case.
     if (! state.getChildWithName (treeName).isValid())
         return "Invalid Tree!!";
 
-    for (const auto& child : state)
-        if (child.getProperty ("id").toString().equalsIgnoreCase (key)
-            && child.getType().toString().equalsIgnoreCase (treeName))
-            return child.getProperty ("value");
-
-    return "Invalid Tree!!";
+    return settings_entry::read (state, treeName, key).value_or ("Invalid Tree!!");
 }
 
 //==============================================================================
