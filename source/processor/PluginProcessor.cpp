@@ -17,6 +17,26 @@ namespace
     constexpr int redDotMs = 1000;
     constexpr float silenceDb = -100.0f;
 
+    /** Copies numSamples samples of numChannels channels, from sourceStart in source to
+        destinationStart in destination, converting each sample. Allocates nothing: the render
+        thread's float and double blocks meet here. */
+    template <typename To, typename From>
+    void convertSamples (const juce::AudioBuffer<From>& source, int sourceStart, juce::AudioBuffer<To>& destination,
+                         int destinationStart, int numChannels, int numSamples) noexcept
+    {
+        if (numSamples <= 0)
+            return;
+
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            const auto* from = source.getReadPointer (channel, sourceStart);
+            auto* to = destination.getWritePointer (channel, destinationStart);
+
+            for (int i = 0; i < numSamples; ++i)
+                to[i] = (To) from[i];
+        }
+    }
+
     juce::File makePresetsFolder()
     {
         return platform::getSharedDocumentsFolder()
@@ -261,15 +281,7 @@ void PluginProcessor::processSlice (juce::AudioBuffer<float>& hostBuffer, int st
 {
     const auto numChannels = juce::jmin (hostBuffer.getNumChannels(), workChannels);
     workBuffer.setSize (numChannels, numSamples, false, false, true);
-
-    for (int channel = 0; channel < numChannels; ++channel)
-    {
-        const auto* source = hostBuffer.getReadPointer (channel, startSample);
-        auto* destination = workBuffer.getWritePointer (channel);
-
-        for (int i = 0; i < numSamples; ++i)
-            destination[i] = (double) source[i];
-    }
+    convertSamples (hostBuffer, startSample, workBuffer, 0, numChannels, numSamples);
 
     const auto stereoInput = mainInputChannels >= 2;
 
@@ -285,15 +297,7 @@ void PluginProcessor::processSlice (juce::AudioBuffer<float>& hostBuffer, int st
         calculateLevel (meterOutRight, workBuffer, 1);
 
     foldDown (workBuffer, stagedOutput, startSample);
-
-    for (int channel = 0; channel < numChannels; ++channel)
-    {
-        const auto* source = workBuffer.getReadPointer (channel);
-        auto* destination = hostBuffer.getWritePointer (channel, startSample);
-
-        for (int i = 0; i < numSamples; ++i)
-            destination[i] = (float) source[i];
-    }
+    convertSamples (workBuffer, 0, hostBuffer, startSample, numChannels, numSamples);
 }
 
 void PluginProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -586,11 +590,7 @@ namespace
     juce::AudioBuffer<To> convertBuffer (const juce::AudioBuffer<From>& buffer)
     {
         juce::AudioBuffer<To> result (buffer.getNumChannels(), buffer.getNumSamples());
-
-        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-                result.setSample (channel, i, (To) buffer.getSample (channel, i));
-
+        convertSamples (buffer, 0, result, 0, buffer.getNumChannels(), buffer.getNumSamples());
         return result;
     }
 } // namespace
