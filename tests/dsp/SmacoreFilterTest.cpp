@@ -1,7 +1,7 @@
 #include "dsp/SmacoreFilter.h"
 
-#include "ResponseMeasurement.h"
-#include "helpers/TestHelpers.h"
+#include "helpers/ResponseMeasurement.h"
+#include "helpers/Signals.h"
 
 #include <gtest/gtest.h>
 
