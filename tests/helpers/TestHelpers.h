@@ -10,20 +10,6 @@
 
 namespace test_helpers
 {
-    /** A fresh temporary folder, deleted with everything in it when the object goes. */
-    class ScopedTempFolder
-    {
-    public:
-        ScopedTempFolder() : folder (createUniqueTempFolder ("k715-test")) {}
-
-        ~ScopedTempFolder() { folder.deleteRecursively(); }
-
-        const juce::File& get() const noexcept { return folder; }
-
-    private:
-        juce::File folder;
-    };
-
     /** Points the shared documents folder at a fresh temporary folder for the object's lifetime,
         e.g.
             ScopedSharedDocuments documents;
