@@ -133,6 +133,19 @@ TEST (ProcessingChain, BandsFollowTheirStepTablesAndQCurves)
 {
     using namespace Globals;
 
+    // The expectations below are computed from the step tables: a few entries written out, so a
+    // changed table cannot pass unnoticed. The low band's corrections differ from the mid band's
+    // in entries 2 and 5 to 12 only.
+    EXPECT_EQ (MBNotchGains[12], -9.08644f);
+    EXPECT_EQ (LBNotchGains[12], -8.95881f);
+
+    for (size_t i = 0; i < LBPeakGains.size(); ++i)
+    {
+        const bool differs = i == 2 || i >= 5;
+        EXPECT_EQ (LBPeakGains[i] != MBPeakGains[i], differs) << i;
+        EXPECT_EQ (LBNotchGains[i] != MBNotchGains[i], differs) << i;
+    }
+
     const auto lowQ = qCurve (6, QPeaks[2], QPeaks[3]);
     const auto midNotchQ = qCurve (9, QNotches[0], QNotches[1]);
     const auto midCut = 1.0 + (double) MBNotchGains[9] * (double) (1.2f - 1.0f) / (double) MBNotchGains[12];

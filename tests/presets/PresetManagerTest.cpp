@@ -382,12 +382,18 @@ TEST (PresetFolderPass, AMissingFolderGivesAnEmptyListAndCreatesNothing)
     EXPECT_FALSE (folder.getParentDirectory().exists());
 }
 
-TEST (PresetFolderPass, PresetNamesDropTheExtensionByCharacters)
+TEST (PresetFolderPass, PresetNamesDropTheExtensionByCharactersAndTheDefaultPresetMatchesIgnoringCase)
 {
     const juce::String name (juce::CharPointer_UTF8 ("\xc3\x89mile \xe2\x98\x83"));
     EXPECT_EQ (PresetManager::presetNameOf (juce::File ("/p/" + name + ".K715Preset")), name);
     EXPECT_EQ (PresetManager::presetNameOf (juce::File ("/p/.K715Preset")), "");
     EXPECT_EQ (PresetManager::presetNameOf (juce::File ("/p/short")), "");
+    EXPECT_EQ (PresetManager::presetNameOf (juce::File ("/p/Default.K715Preset")), "Default");
+
+    for (const auto& [fileName, isDefault] : { std::pair { "Default.K715Preset", true }, std::pair { "dEFAULT.k715preset", true },
+                                               std::pair { "Default", false }, std::pair { "Default.txt", false },
+                                               std::pair { "Default 2.K715Preset", false }, std::pair { "My Default.K715Preset", false } })
+        EXPECT_EQ (PresetManager::isDefaultPreset (juce::File ("/p").getChildFile (fileName)), isDefault) << fileName;
 }
 
 TEST_F (PresetFolder, PassesAndWritesFromSeveralThreadsLoseNothing)

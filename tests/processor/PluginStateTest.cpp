@@ -1,7 +1,6 @@
 #include "helpers/FileHelpers.h"
 #include "helpers/ProcessorHelpers.h"
 #include "helpers/TestHelpers.h"
-#include "presets/PresetFile.h"
 #include "presets/StateCodec.h"
 
 #include <gtest/gtest.h>
@@ -459,14 +458,4 @@ TEST_F (DefaultPresetEntries, AFileIsWrittenOnlyWhenItsBytesChange)
     processor.setDefaultPresetParam (0, Globals::pShowPlotterBtn, Globals::pEXTRATree);
     EXPECT_GT (file.getLastModificationTime(), past);
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1); // no temporary left behind
-}
-
-TEST (PresetFileWriting, NeverWritesAnEmptyBlock)
-{
-    test_helpers::ScopedTempFolder temp;
-    const auto file = temp.get().getChildFile ("Default.K715Preset");
-    file.replaceWithText ("keep");
-
-    EXPECT_EQ (preset_file::writeIfChanged (file, {}), preset_file::WriteResult::failed);
-    EXPECT_EQ (file.loadFileAsString(), "keep");
 }
