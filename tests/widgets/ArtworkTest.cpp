@@ -1,5 +1,5 @@
 #include "helpers/ImageHelpers.h"
-#include "helpers/TestHelpers.h"
+#include "helpers/TempFolder.h"
 #include "widgets/ArtworkCatalogue.h"
 
 #include <BinaryData.h>
