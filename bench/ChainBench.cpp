@@ -2,13 +2,9 @@
 // of stereo audio processed per second of CPU) and "time_per_stereo_sample".
 // Run: K715Bench --benchmark_filter=Chain
 
-#include "../tests/dsp/ChainSettings.h"
-#include "dsp/SubProcessor.h"
-#include "shared/Globals.h"
+#include "BlockTiming.h"
 
-#include <benchmark/benchmark.h>
-
-#include <juce_audio_basics/juce_audio_basics.h>
+#include "../tests/helpers/TestChain.h"
 
 namespace
 {
@@ -32,36 +28,14 @@ namespace
 
     void chainBenchmark (benchmark::State& state, const Setting& setting, double sampleRate, int blockSize)
     {
-        stk::Stk context;
-        context.setSampleRate (sampleRate);
-        SubProcessor chain (context, "Main");
+        test_helpers::TestChain chain ({ sampleRate, blockSize, 2, "Main" });
+        chain.apply (setting.values);
+        chain.prepare();
 
-        for (const auto& [id, value] : setting.values)
-            chain.parameterChanged (*id, value);
-
-        chain.prepareToPlay ({ sampleRate, (juce::uint32) blockSize, 2 });
-
-        juce::AudioBuffer<double> noise (2, blockSize), buffer (2, blockSize);
-        juce::Random random (715);
-
-        for (int channel = 0; channel < 2; ++channel)
-            for (int i = 0; i < blockSize; ++i)
-                noise.setSample (channel, i, 0.5 * (2.0 * random.nextDouble() - 1.0));
-
-        juce::ScopedNoDenormals noDenormals;
-
-        for (auto _ : state)
-        {
-            for (int channel = 0; channel < 2; ++channel)
-                buffer.copyFrom (channel, 0, noise, channel, 0, blockSize);
-
-            chain.process (buffer);
-            benchmark::DoNotOptimize (buffer.getReadPointer (0));
-        }
+        bench::timeBlocks (state, blockSize, [&] (auto& buffer) { chain.chain.process (buffer); });
 
         const auto samples = (double) state.iterations() * blockSize;
         state.counters["x_realtime"] = benchmark::Counter (samples / sampleRate, benchmark::Counter::kIsRate);
-        state.counters["time_per_stereo_sample"] = benchmark::Counter (samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     }
 
     const int registered = [] {

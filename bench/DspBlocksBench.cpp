@@ -2,56 +2,23 @@
 // with an SI prefix: 2.5n is 2.5 ns). Run: K715Bench [--benchmark_filter=MSIIR]
 // Each block starts from a fresh copy of the same noise, so the copy is part of every figure.
 
+#include "BlockTiming.h"
+
 #include "dsp/K382.h"
 #include "dsp/MDelayLine2.h"
 #include "dsp/MSIIR.h"
 #include "dsp/Stk.h"
 
-#include <benchmark/benchmark.h>
-
-#include <juce_audio_basics/juce_audio_basics.h>
-
 namespace
 {
     constexpr double sampleRate = 48000.0;
 
-    juce::AudioBuffer<double> makeNoise (int numSamples)
-    {
-        juce::AudioBuffer<double> noise (2, numSamples);
-        juce::Random random (715);
-
-        for (int channel = 0; channel < 2; ++channel)
-            for (int i = 0; i < numSamples; ++i)
-                noise.setSample (channel, i, 0.5 * (2.0 * random.nextDouble() - 1.0));
-
-        return noise;
-    }
-
-    void refill (juce::AudioBuffer<double>& buffer, const juce::AudioBuffer<double>& source)
-    {
-        for (int channel = 0; channel < 2; ++channel)
-            buffer.copyFrom (channel, 0, source, channel, 0, source.getNumSamples());
-    }
-
-    /** Times processBlock on a fresh copy of the same stereo noise per iteration and reports the
-        time per stereo sample. */
+    /** bench::timeBlocks, also counting the samples processed. */
     template <typename ProcessBlock>
     void runBlocks (benchmark::State& state, int blockSize, ProcessBlock&& processBlock)
     {
-        const auto noise = makeNoise (blockSize);
-        juce::AudioBuffer<double> buffer (2, blockSize);
-        juce::ScopedNoDenormals noDenormals;
-
-        for (auto _ : state)
-        {
-            refill (buffer, noise);
-            processBlock (buffer);
-            benchmark::DoNotOptimize (buffer.getReadPointer (0));
-        }
-
+        bench::timeBlocks (state, blockSize, std::forward<ProcessBlock> (processBlock));
         state.SetItemsProcessed ((int64_t) state.iterations() * blockSize);
-        state.counters["time_per_stereo_sample"] =
-            benchmark::Counter ((double) state.iterations() * blockSize, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     }
 
     /** Calls function (sample, channel) on every sample, channel by channel. */

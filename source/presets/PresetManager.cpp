@@ -1,6 +1,7 @@
 #include "PresetManager.h"
 
 #include "PresetFile.h"
+#include "SettingsEntry.h"
 
 #include "../shared/Globals.h"
 
@@ -36,11 +37,6 @@ namespace
         return folders;
     }
 
-    bool isDefaultPreset (const juce::File& file)
-    {
-        return file.getFileName().equalsIgnoreCase ("Default" + Globals::PresetExtention);
-    }
-
     juce::Array<juce::File> listPresetFiles (const juce::File& folder)
     {
         if (! folder.isDirectory())
@@ -48,12 +44,6 @@ namespace
 
         return folder.findChildFiles (juce::File::findFiles, false, "*" + Globals::PresetExtention,
                                       juce::File::FollowSymlinks::yes);
-    }
-
-    bool isEntry (const juce::XmlElement& element, const juce::String& key)
-    {
-        return element.getTagName().equalsIgnoreCase (Globals::pEXTRATree)
-            && element.getStringAttribute ("id").equalsIgnoreCase (key);
     }
 
     //==============================================================================
@@ -265,9 +255,7 @@ juce::Array<juce::File> PresetManager::parseAndChangeTheIndexNumOFPresets (juce:
     for (int i = 0; i < files.size(); ++i)
     {
         preset_file::rewrite (files.getReference (i), [i] (juce::XmlElement& xml) {
-            for (auto* child : xml.getChildIterator())
-                if (isEntry (*child, Globals::pPresetIndex))
-                    child->setAttribute ("value", (double) (float) i);
+            settings_entry::update (xml, Globals::pEXTRATree, Globals::pPresetIndex, (double) (float) i);
         });
     }
 
@@ -283,23 +271,7 @@ juce::Array<juce::File> PresetManager::setPresetNames (juce::Array<juce::File> f
         const auto name = presetNameOf (file);
 
         preset_file::rewrite (file, [&name] (juce::XmlElement& xml) {
-            auto matched = false;
-
-            for (auto* child : xml.getChildIterator())
-            {
-                if (isEntry (*child, Globals::pPresetName))
-                {
-                    child->setAttribute ("value", name);
-                    matched = true;
-                }
-            }
-
-            if (! matched)
-            {
-                auto* entry = xml.createNewChildElement (Globals::pEXTRATree);
-                entry->setAttribute ("id", Globals::pPresetName);
-                entry->setAttribute ("value", name);
-            }
+            settings_entry::write (xml, Globals::pEXTRATree, Globals::pPresetName, name);
         });
     }
 
@@ -321,4 +293,9 @@ juce::Array<juce::File> PresetManager::runFullPass() const
 juce::String PresetManager::presetNameOf (const juce::File& file)
 {
     return file.getFileName().dropLastCharacters (Globals::NumOfCharsToDrop);
+}
+
+bool PresetManager::isDefaultPreset (const juce::File& file)
+{
+    return file.getFileName().equalsIgnoreCase ("Default" + Globals::PresetExtention);
 }

@@ -34,6 +34,8 @@ public:
 
     /** The file name without the preset extension (by characters; a shorter name gives ""). */
     static juce::String presetNameOf (const juce::File& file);
+    /** Whether the file is a Default preset: "Default" and the preset extension, ignoring case. */
+    static bool isDefaultPreset (const juce::File& file);
 
 private:
     juce::File folder;

@@ -3,6 +3,7 @@
 #include "../platform/SharedDocuments.h"
 #include "../presets/PresetFile.h"
 #include "../presets/PresetManager.h"
+#include "../presets/SettingsEntry.h"
 #include "../presets/StateCodec.h"
 
 #include <cmath>
@@ -15,6 +16,26 @@ namespace
     constexpr int analyserFeedMs = 50;
     constexpr int redDotMs = 1000;
     constexpr float silenceDb = -100.0f;
+
+    /** Copies numSamples samples of numChannels channels, from sourceStart in source to
+        destinationStart in destination, converting each sample. Allocates nothing: the render
+        thread's float and double blocks meet here. */
+    template <typename To, typename From>
+    void convertSamples (const juce::AudioBuffer<From>& source, int sourceStart, juce::AudioBuffer<To>& destination,
+                         int destinationStart, int numChannels, int numSamples) noexcept
+    {
+        if (numSamples <= 0)
+            return;
+
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            const auto* from = source.getReadPointer (channel, sourceStart);
+            auto* to = destination.getWritePointer (channel, destinationStart);
+
+            for (int i = 0; i < numSamples; ++i)
+                to[i] = (To) from[i];
+        }
+    }
 
     juce::File makePresetsFolder()
     {
@@ -260,15 +281,7 @@ void PluginProcessor::processSlice (juce::AudioBuffer<float>& hostBuffer, int st
 {
     const auto numChannels = juce::jmin (hostBuffer.getNumChannels(), workChannels);
     workBuffer.setSize (numChannels, numSamples, false, false, true);
-
-    for (int channel = 0; channel < numChannels; ++channel)
-    {
-        const auto* source = hostBuffer.getReadPointer (channel, startSample);
-        auto* destination = workBuffer.getWritePointer (channel);
-
-        for (int i = 0; i < numSamples; ++i)
-            destination[i] = (double) source[i];
-    }
+    convertSamples (hostBuffer, startSample, workBuffer, 0, numChannels, numSamples);
 
     const auto stereoInput = mainInputChannels >= 2;
 
@@ -284,15 +297,7 @@ void PluginProcessor::processSlice (juce::AudioBuffer<float>& hostBuffer, int st
         calculateLevel (meterOutRight, workBuffer, 1);
 
     foldDown (workBuffer, stagedOutput, startSample);
-
-    for (int channel = 0; channel < numChannels; ++channel)
-    {
-        const auto* source = workBuffer.getReadPointer (channel);
-        auto* destination = hostBuffer.getWritePointer (channel, startSample);
-
-        for (int i = 0; i < numSamples; ++i)
-            destination[i] = (float) source[i];
-    }
+    convertSamples (workBuffer, 0, hostBuffer, startSample, numChannels, numSamples);
 }
 
 void PluginProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -553,59 +558,17 @@ void PluginProcessor::restoreMissingOrBadParameterValues (juce::ValueTree& newSt
 void PluginProcessor::setDefaultPresetParam (juce::var value, juce::String key, juce::String treeName)
 {
     const ScopedPresetFolderLock lock (presetsFolder);
-    const auto defaultName = "Default" + Globals::PresetExtention;
 
+    // Every Default file (a case-sensitive file system may hold several) is edited on its own content.
     for (const auto& file : PresetManager (presetsFolder).fillTheFileArray ({}))
-    {
-        if (! file.getFileName().equalsIgnoreCase (defaultName))
-            continue;
-
-        // Every Default file (a case-sensitive file system may hold several) is edited on its own content.
-        preset_file::rewrite (file, [&] (juce::XmlElement& xml) {
-            auto matched = false;
-
-            for (auto* child : xml.getChildIterator())
-            {
-                if (child->getTagName().equalsIgnoreCase (treeName) && child->getStringAttribute ("id").equalsIgnoreCase (key))
-                {
-                    child->setAttribute ("value", value.toString());
-                    matched = true;
-                }
-            }
-
-            if (! matched)
-            {
-                auto* entry = xml.createNewChildElement (treeName);
-                entry->setAttribute ("id", key);
-                entry->setAttribute ("value", value.toString());
-            }
-        });
-    }
+        if (PresetManager::isDefaultPreset (file))
+            preset_file::rewrite (file, [&] (juce::XmlElement& xml) { settings_entry::write (xml, treeName, key, value); });
 }
 
 void PluginProcessor::setEXTRAState (juce::var value, juce::String key, juce::String treeName)
 {
     const juce::ScopedLock lock (stateLock);
-    auto& state = apvts.state;
-    auto matched = false;
-
-    for (auto child : state)
-    {
-        if (child.getType().toString().equalsIgnoreCase (treeName)
-            && child.getProperty ("id").toString().equalsIgnoreCase (key))
-        {
-            child.setProperty ("value", value, &undoManager);
-            matched = true;
-        }
-    }
-
-    if (! matched)
-    {
-        juce::ValueTree entry (treeName);
-        entry.setProperty ("id", key, &undoManager);
-        entry.setProperty ("value", value, &undoManager);
-        state.appendChild (entry, &undoManager);
-    }
+    settings_entry::write (apvts.state, treeName, key, value, &undoManager);
 }
 
 juce::var PluginProcessor::getEXTRAState (juce::String key, juce::String treeName)
@@ -613,15 +576,11 @@ juce::var PluginProcessor::getEXTRAState (juce::String key, juce::String treeNam
     const juce::ScopedLock lock (stateLock);
     const auto& state = apvts.state;
 
+    // The tree name must be present as written; the entries then match ignoring case.
     if (! state.getChildWithName (treeName).isValid())
         return "Invalid Tree!!";
 
-    for (const auto& child : state)
-        if (child.getProperty ("id").toString().equalsIgnoreCase (key)
-            && child.getType().toString().equalsIgnoreCase (treeName))
-            return child.getProperty ("value");
-
-    return "Invalid Tree!!";
+    return settings_entry::read (state, treeName, key).value_or ("Invalid Tree!!");
 }
 
 //==============================================================================
@@ -631,11 +590,7 @@ namespace
     juce::AudioBuffer<To> convertBuffer (const juce::AudioBuffer<From>& buffer)
     {
         juce::AudioBuffer<To> result (buffer.getNumChannels(), buffer.getNumSamples());
-
-        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-            for (int i = 0; i < buffer.getNumSamples(); ++i)
-                result.setSample (channel, i, (To) buffer.getSample (channel, i));
-
+        convertSamples (buffer, 0, result, 0, buffer.getNumChannels(), buffer.getNumSamples());
         return result;
     }
 } // namespace

@@ -158,4 +158,15 @@ namespace ArtworkCatalogue
     {
         return "temp_binary_data_" + juce::String (number);
     }
+
+    int resourceForTheme (int number, Theme theme) noexcept
+    {
+        const auto* entry = findEntry (number);
+
+        if (entry == nullptr)
+            return -1;
+
+        const auto belongsToOtherTheme = entry->theme != Theme::both && entry->theme != theme;
+        return belongsToOtherTheme && entry->partner >= 0 ? entry->partner : number;
+    }
 } // namespace ArtworkCatalogue

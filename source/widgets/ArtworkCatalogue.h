@@ -171,6 +171,10 @@ namespace ArtworkCatalogue
     /** "temp_binary_data_<number>": the BinaryData name of a resource. */
     juce::String resourceName (int number);
 
+    /** The image a resource is drawn with in a theme (bright or dark): its partner when the
+        resource belongs to the other theme, else the resource itself; -1 for an unused number. */
+    int resourceForTheme (int number, Theme theme) noexcept;
+
     /** Height of one frame when a look cuts the image into numLookFrames frames. Integer division,
         so a strip with a spare last frame gives the same height whether cut by all its frames or by
         its travel frames. */

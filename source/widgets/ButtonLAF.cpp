@@ -6,13 +6,44 @@ namespace LAFs
 {
     namespace
     {
-        // Bright and dark strip of every kind (the same number where one image serves both).
-        constexpr int strips[ButtonLAF::numButtonTypes][2] {
-            { -1, -1 }, { 11, 11 }, { 12, 12 }, { 13, 13 }, { 15, 15 }, { 18, 18 }, { 26, 26 }, { 27, 27 },
-            { 28, 28 }, { 21, 21 }, { 25, 25 }, { 22, 22 }, { 24, 24 }, { 34, 34 }, { 36, 83 }, { 58, 101 },
-            { 40, 87 }, { 57, 100 }, { 56, 99 }, { 55, 98 }, { 59, 102 }, { 81, 82 }, { 39, 86 }, { 32, 32 },
-            { 70, 113 }, { 41, 88 }, { 114, 114 }, { 60, 103 }, { 35, 35 }, { 14, 80 }, { 2, 2 },
+        using namespace ArtworkCatalogue;
+
+        // The strip of every kind; frame counts and theme partners come from the catalogue.
+        constexpr artwork::StripRow<ButtonLAF::ButtonTypes> stripRows[] {
+            { ButtonLAF::Bypass, bypassSwitch },
+            { ButtonLAF::Polarity, polaritySwitch },
+            { ButtonLAF::DualMono, dualMonoSwitch },
+            { ButtonLAF::Oversampling, oversamplingSwitch },
+            { ButtonLAF::Modulation, modulationSwitch },
+            { ButtonLAF::ABSelect, abSelectSwitch },
+            { ButtonLAF::ABCopy, abCopySwitch },
+            { ButtonLAF::PeakRms, peakRmsSwitch },
+            { ButtonLAF::SavePreset, savePresetSwitch },
+            { ButtonLAF::SavePresetAs, savePresetAsSwitch },
+            { ButtonLAF::PreviousPreset, previousPresetSwitch },
+            { ButtonLAF::NextPreset, nextPresetSwitch },
+            { ButtonLAF::Menu, menuSwitch },
+            { ButtonLAF::Lock, lockSwitchBright },
+            { ButtonLAF::GreenLed, greenLedBright },
+            { ButtonLAF::HighShelfModeArrows, highShelfModeArrowsBright },
+            { ButtonLAF::PaleGreenLed, paleGreenLedBright },
+            { ButtonLAF::DarkGreenLed, darkGreenLedBright },
+            { ButtonLAF::CyanLed, cyanLedBright },
+            { ButtonLAF::RedLed, redLedBright },
+            { ButtonLAF::YellowLed, yellowLedBright },
+            { ButtonLAF::LowShelfModeArrows, lowShelfModeArrowsBright },
+            { ButtonLAF::Solo, soloSwitch },
+            { ButtonLAF::SaveWindowSize, saveSizeTabBright },
+            { ButtonLAF::SideShelf, sideShelfSwitchBright },
+            { ButtonLAF::Theme, themeSwitch },
+            { ButtonLAF::AmberLed, amberLedBright },
+            { ButtonLAF::BoostEngine, smoothingSwitch },
+            { ButtonLAF::MoreOptions, analyserPanelSwitchBright },
+            { ButtonLAF::Analyser, analyserBarsSwitch },
         };
+
+        static_assert (artwork::hasOneRowPerKind (stripRows, ButtonLAF::NoImage + 1, ButtonLAF::numButtonTypes),
+                       "every button kind but NoImage needs exactly one strip row");
 
         const juce::Image nullImage;
     } // namespace
@@ -46,10 +77,12 @@ namespace LAFs
 
     int ButtonLAF::stripResource (ButtonTypes type, int themeFlag) noexcept
     {
-        if (type <= NoImage || type >= numButtonTypes)
+        const auto* row = artwork::findStripRow (stripRows, type);
+
+        if (row == nullptr)
             return -1;
 
-        return strips[type][themeFlag == 1 ? 0 : 1];
+        return ArtworkCatalogue::resourceForTheme (row->image, artwork::themeOfFlag (themeFlag));
     }
 
     const juce::Image& ButtonLAF::frameOrNull (int index) const noexcept
@@ -65,10 +98,8 @@ namespace LAFs
         if (resource < 0)
             return;
 
-        if (type == ABCopy)
-            numFrames = 4;
-        else if (type == SavePreset)
-            numFrames = 2;
+        if (const auto* entry = ArtworkCatalogue::findEntry (resource))
+            numFrames = entry->numFrames;
 
         stripImage = artwork::load (resource);
         frames = artwork::cutStrip (stripImage, numFrames);

@@ -6,16 +6,45 @@ namespace LAFs
 {
     namespace
     {
-        // Bright strip, dark strip and the frames the look uses, by kind.
-        constexpr int strips[SliderLAF::numSliderTypes][3] {
-            { -1, -1, 0 },     { 42, 89, 161 },   { 43, 90, 12 },    { 61, 104, 111 },  { 62, 105, 111 },
-            { 63, 106, 111 },  { 63, 106, 111 },  { 64, 107, 111 },  { 64, 107, 111 },  { 65, 108, 111 },
-            { 66, 109, 111 },  { 44, 91, 24 },    { 45, 92, 24 },    { 46, 93, 24 },    { 47, 94, 25 },
-            { 48, 95, 25 },    { 49, 96, 25 },    { 54, 97, 80 },    { 54, 97, 80 },    { 67, 110, 76 },
-            { 69, 112, 76 },   { 68, 111, 76 },   { 16, 16, 5 },     { 17, 17, 6 },     { 33, 33, 113 },
-            { 30, 30, 5 },     { 32, 32, 3 },     { 38, 85, 3 },     { 37, 84, 3 },     { 54, 97, 81 },
-            { 50, 50, 140 },   { 4, 4, 1 },
+        using namespace ArtworkCatalogue;
+
+        // The strip of every kind; frame counts and theme partners come from the catalogue.
+        constexpr artwork::StripRow<SliderLAF::SliderTypes> stripRows[] {
+            { SliderLAF::BigKnob, bigKnobBright },
+            { SliderLAF::BigSteppedKnob, bigSteppedKnobBright },
+            { SliderLAF::HighPassArc, highPassArcBright },
+            { SliderLAF::TremorGainArc, tremorGainArcBright },
+            { SliderLAF::HighShelfFreqArc, shelfFreqArcBright },
+            { SliderLAF::LowShelfFreqArc, shelfFreqArcBright },
+            { SliderLAF::LowShelfGainArc, shelfGainArcBright },
+            { SliderLAF::HighShelfGainArc, shelfGainArcBright },
+            { SliderLAF::O2Arc, o2ArcBright },
+            { SliderLAF::LowPassArc, lowPassArcBright },
+            { SliderLAF::LowBandFreqKnob, lowBandFreqKnobBright },
+            { SliderLAF::MidBandFreqKnob, midBandFreqKnobBright },
+            { SliderLAF::HighBandFreqKnob, highBandFreqKnobBright },
+            { SliderLAF::LowBandGainKnob, lowBandGainKnobBright },
+            { SliderLAF::MidBandGainKnob, midBandGainKnobBright },
+            { SliderLAF::HighBandGainKnob, highBandGainKnobBright },
+            { SliderLAF::HighPassResKnob, smallKnobBright, 80 }, // the resonance knobs never show the last frame
+            { SliderLAF::LowPassResKnob, smallKnobBright, 80 },
+            { SliderLAF::QTrimSlider, qTrimSliderBright },
+            { SliderLAF::FreqTrimSlider, freqTrimSliderBright },
+            { SliderLAF::GainTrimSlider, gainTrimSliderBright },
+            { SliderLAF::TxSelector, txSelector },
+            { SliderLAF::HwSelector, hwSelector },
+            { SliderLAF::OutputDisplay, outputLevelBox },
+            { SliderLAF::StereoModeSelector, stereoModeSelector },
+            { SliderLAF::SoloStrip, soloSwitch, 3 }, // the two-frame switch cut in three, on purpose
+            { SliderLAF::QRangeSelector, qRangeSelectorBright },
+            { SliderLAF::QRangeSelectorReversed, qRangeReversedSelectorBright },
+            { SliderLAF::SmallKnob, smallKnobBright },
+            { SliderLAF::TrimScrew, trimScrew },
+            { SliderLAF::StaticImage, graphRangeControl },
         };
+
+        static_assert (artwork::hasOneRowPerKind (stripRows, SliderLAF::NoImage + 1, SliderLAF::numSliderTypes),
+                       "every slider kind but NoImage needs exactly one strip row");
 
         constexpr float fadeInStep = 0.2f, fadeOutStep = 0.1f;
     } // namespace
@@ -48,10 +77,15 @@ namespace LAFs
 
     SliderLAF::Strip SliderLAF::stripFor (SliderTypes type, int themeFlag) noexcept
     {
-        if (type <= NoImage || type >= numSliderTypes)
+        const auto* row = artwork::findStripRow (stripRows, type);
+        const auto resource = row != nullptr ? ArtworkCatalogue::resourceForTheme (row->image, artwork::themeOfFlag (themeFlag))
+                                             : -1;
+        const auto* entry = ArtworkCatalogue::findEntry (resource);
+
+        if (entry == nullptr)
             return { -1, 0 };
 
-        return { strips[type][themeFlag == 1 ? 0 : 1], strips[type][2] };
+        return { resource, row->numLookFrames > 0 ? row->numLookFrames : entry->numTravelFrames };
     }
 
     int SliderLAF::threeZoneValue (int x, float width) noexcept

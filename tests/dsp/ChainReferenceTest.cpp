@@ -6,8 +6,7 @@
 // Regenerate (only when a change of sound is intended):
 //   K715_WRITE_REFERENCE=1 K715Tests --gtest_filter='ChainReference.*'
 
-#include "dsp/ChainSettings.h"
-#include "dsp/SubProcessor.h"
+#include "helpers/TestChain.h"
 
 #include <gtest/gtest.h>
 
@@ -115,21 +114,14 @@ namespace
     /** The chain's output for the case, channel after channel. */
     std::vector<float> render (const ReferenceCase& referenceCase)
     {
-        stk::Stk context;
-        context.setSampleRate (referenceCase.sampleRate);
-        SubProcessor chain (context, referenceCase.chainName);
-
-        juce::uint32 now = 1000;
-        chain.setDriftSources ([&now] { return now; }, driftSeed);
-
-        for (const auto& [id, value] : referenceCase.settings)
-            chain.parameterChanged (*id, value);
+        test_helpers::TestChain chain ({ referenceCase.sampleRate, referenceCase.maximumBlockSize, referenceCase.numChannels,
+                                         referenceCase.chainName, test_helpers::DriftSetup { 1000, driftSeed } });
+        chain.apply (referenceCase.settings);
 
         for (const auto* id : referenceCase.switchedOff)
-            chain.setParam (*id, 0);
+            chain.chain.setParam (*id, 0);
 
-        chain.prepareToPlay ({ referenceCase.sampleRate, (juce::uint32) referenceCase.maximumBlockSize,
-                               (juce::uint32) referenceCase.numChannels });
+        chain.prepare();
 
         juce::AudioBuffer<double> signal (referenceCase.numChannels, numSamples);
 
@@ -139,18 +131,12 @@ namespace
 
         const auto numBlocks = (numSamples + referenceCase.blockSize - 1) / referenceCase.blockSize;
 
-        for (int block = 0; block < numBlocks; ++block)
-        {
+        chain.processInBlocks (signal, referenceCase.blockSize, [&] (int block) {
             if (block == numBlocks / 2)
-                for (const auto& [id, value] : referenceCase.midwaySettings)
-                    chain.parameterChanged (*id, value);
+                chain.apply (referenceCase.midwaySettings);
 
-            now += millisecondsPerBlock;
-            const auto start = block * referenceCase.blockSize;
-            juce::AudioBuffer<double> slice (signal.getArrayOfWritePointers(), referenceCase.numChannels, start,
-                                             juce::jmin (referenceCase.blockSize, numSamples - start));
-            chain.process (slice);
-        }
+            chain.now += millisecondsPerBlock;
+        });
 
         std::vector<float> output;
         output.reserve ((size_t) (referenceCase.numChannels * numSamples));

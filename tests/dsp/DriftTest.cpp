@@ -1,6 +1,6 @@
 // The chain's drift, driven by a clock of the test's own and a fixed seed.
 
-#include "dsp/SubProcessor.h"
+#include "helpers/TestChain.h"
 #include "shared/Globals.h"
 
 #include <gtest/gtest.h>
@@ -22,18 +22,17 @@ namespace
     const Mode modes[] { { "stereo dual mono", 1, 0 }, { "dual mono off", 0, 0 }, { "dual mono, MSLR 1", 1, 1 }, { "dual mono, MSLR 3", 1, 3 } };
 
     /** A chain whose clock moves by one millisecond per processed block. */
-    struct DriftingChain
+    struct DriftingChain : test_helpers::TestChain
     {
+        // The clock starts far from zero: the first block fires every check.
         explicit DriftingChain (const Mode& mode, juce::int64 seed = 11)
-            : chain (context, "Main")
+            : TestChain ({ rate, samplesPerMillisecond, 2, "Main", test_helpers::DriftSetup { 1000, seed } })
         {
-            context.setSampleRate (rate);
-            chain.setDriftSources ([this] { return now; }, seed);
-            chain.parameterChanged (pDualMonoButton, mode.dualMono);
-            chain.parameterChanged (paramMslrSlider, mode.mslr);
-            chain.parameterChanged (pHSActBtn, 1.0f);
-            chain.parameterChanged (pHWSldr, 5.0f);
-            chain.prepareToPlay ({ rate, samplesPerMillisecond, 2 });
+            set (pDualMonoButton, mode.dualMono);
+            set (paramMslrSlider, mode.mslr);
+            set (pHSActBtn, 1.0f);
+            set (pHWSldr, 5.0f);
+            prepare();
         }
 
         /** One block of one millisecond; the input is the same on both channels. */
@@ -43,16 +42,14 @@ namespace
             juce::AudioBuffer<double> block (2, samplesPerMillisecond);
 
             for (int i = 0; i < samplesPerMillisecond; ++i)
-                block.setSample (0, i, value * std::sin (0.1 * (now * samplesPerMillisecond + i))),
+            {
+                block.setSample (0, i, value * std::sin (0.1 * (double) (now * (juce::uint32) samplesPerMillisecond + (juce::uint32) i)));
                 block.setSample (1, i, block.getSample (0, i));
+            }
 
             chain.process (block);
             return block;
         }
-
-        juce::uint32 now = 1000; // far from the clocks' start: the first block fires every check
-        stk::Stk context;
-        SubProcessor chain;
     };
 
     /** The offsets a section was last given (left, right); the right 0 stands for "as left". */
@@ -122,7 +119,9 @@ TEST (Drift, IntervalsAndValuesStayWithinTheirRanges)
                 EXPECT_EQ (chain.getBandSection (band, 0).getQOffsetTarget (1), right);
 
                 if (! mode.stereoDualMono())
+                {
                     EXPECT_EQ (left, right);
+                }
 
                 watch ("band" + std::to_string (band), left);
             }

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -128,25 +129,42 @@ TEST (MDelayLine2, TheDelayRampsOneTruncatedStepPerPopAndLandsOnTheTargetAtItsLa
     }
 }
 
-TEST (MDelayLine2, TheOutputIsTheInputDelayedByTheCurrentDelay)
+TEST (MDelayLine2, EveryChannelIsItsInputDelayedByTheCurrentDelayOfChannelZerosRamp)
 {
-    for (int delay : { 0, 1, 37, 499, 500 })
+    // Each channel pushed and popped in turn, or all pushed before all are popped; a third channel
+    // has no ramp of its own.
+    struct Case { int numChannels, delay; bool pushAllFirst; };
+
+    for (const auto& c : { Case { 2, 0, false }, Case { 2, 1, false }, Case { 2, 37, false }, Case { 2, 499, false },
+                           Case { 2, 500, false }, Case { 3, 7, true } })
     {
-        SCOPED_TRACE (delay);
+        SCOPED_TRACE (testing::Message() << c.numChannels << " channels, delay " << c.delay << (c.pushAllFirst ? ", all pushed first" : ""));
         MDelayLine2 line;
-        prepareLine (line, 44100.0);
-        line.setDelay (delay);
-        stepMany (line, 44100);
-        ASSERT_EQ (line.getCurrentDelay (0), delay);
+        prepareLine (line, 44100.0, c.numChannels);
+        line.setDelay (c.delay);
+        stepMany (line, 44100, c.numChannels);
+        ASSERT_EQ (line.getCurrentDelay (0), c.delay);
+
+        const auto inputOf = [] (int channel, int i) { return 1000.0 * channel + i; };
 
         for (int i = 0; i < 2000; ++i)
         {
-            const auto output = step (line, (double) i);
+            std::vector<double> outputs;
 
-            if (i >= delay)
+            for (int channel = 0; channel < c.numChannels; ++channel)
             {
-                ASSERT_EQ (output, (double) (i - delay)) << i;
+                line.pushSample (channel, inputOf (channel, i));
+
+                if (! c.pushAllFirst)
+                    outputs.push_back (line.popSample (channel));
             }
+
+            if (c.pushAllFirst)
+                for (int channel = 0; channel < c.numChannels; ++channel)
+                    outputs.push_back (line.popSample (channel));
+
+            for (int channel = 0; channel < c.numChannels && i >= c.delay; ++channel)
+                ASSERT_EQ (outputs[(size_t) channel], inputOf (channel, i - c.delay)) << "channel " << channel << ", sample " << i;
         }
     }
 }
@@ -250,30 +268,6 @@ TEST (MDelayLine2, ChannelsTheLineDoesNotHoldAreIgnoredAndPopAsSilence)
     }
 }
 
-TEST (MDelayLine2, AThirdChannelDelaysItsOwnSignalOnChannelZerosRamp)
-{
-    MDelayLine2 line;
-    prepareLine (line, 44100.0, 3);
-    line.setDelay (7.0);
-    stepMany (line, 44100, 3);
-
-    for (int i = 0; i < 200; ++i)
-    {
-        for (int channel = 0; channel < 3; ++channel)
-            line.pushSample (channel, 1000.0 * channel + i);
-
-        for (int channel = 0; channel < 3; ++channel)
-        {
-            const auto output = line.popSample (channel);
-
-            if (i >= 7)
-            {
-                ASSERT_EQ (output, 1000.0 * channel + i - 7) << channel << ", " << i;
-            }
-        }
-    }
-}
-
 TEST (MDelayLine2, ADelaySetFromAnotherThreadAlwaysYieldsAPastInput)
 {
     MDelayLine2 line;
@@ -350,6 +344,8 @@ TEST (MDelayLine2, PushAndPopOverABlockEqualsPushingAndPoppingSampleBySample)
         }
 
         if (block == 2399)
+        {
             EXPECT_EQ (byBlock.getCurrentDelay (1), 37); // settled: the idle path ran with a delay
+        }
     }
 }

@@ -1,7 +1,7 @@
 #include "dsp/MSIIR.h"
 
-#include "ResponseMeasurement.h"
-#include "helpers/TestHelpers.h"
+#include "helpers/ResponseMeasurement.h"
+#include "helpers/Signals.h"
 
 #include <gtest/gtest.h>
 
@@ -295,30 +295,39 @@ TEST (MSIIR, OffsetsScaleTheirValuesOnEachChannel)
 TEST (MSIIR, ValueRampsCompleteAfterTheBlocksTheirLengthAndPerBlockAdvanceGive)
 {
     // Ramp length floor (rate x 0.001) steps; advance floor (rate x 0.0001 x 2^factor) steps per
-    // block, with 0.0001 and 0.001 in single precision; the block length plays no part.
+    // block, with 0.0001 and 0.001 in single precision; the block length plays no part. A factor
+    // of 0 keeps the one an earlier prepare stored.
     struct Case
     {
         double sampleRate;
-        int factor, blockSize, expectedBlocks;
+        int earlierFactor, factor, blockSize, expectedBlocks;
     };
 
+    constexpr int noEarlierPrepare = -1;
+
     const Case cases[] {
-        { 44100.0, 0, 64, 11 },   // 44 steps, 4 per block
-        { 44100.0, 0, 1024, 11 },
-        { 44100.0, 0, 7, 11 },
-        { 44100.0, 8, 64, 1 },    // 1128 per block
-        { 44100.0, 1, 64, 6 },    // 8 per block
-        { 44100.0, 2, 64, 3 },    // 17 per block
-        { 48000.0, 1, 64, 6 },    // 48 steps, 9 per block (9.5999997)
-        { 96000.0, 2, 32, 3 },    // 96 steps, 38 per block
-        { 50000.0, 0, 64, 13 },   // 50 steps, 4 per block (4.9999999 in single precision)
-        { 192000.0, 0, 64, 11 },  // 192 steps, 19 per block
+        { 44100.0, noEarlierPrepare, 0, 64, 11 },   // 44 steps, 4 per block
+        { 44100.0, noEarlierPrepare, 0, 1024, 11 },
+        { 44100.0, noEarlierPrepare, 0, 7, 11 },
+        { 44100.0, noEarlierPrepare, 8, 64, 1 },    // 1128 per block
+        { 44100.0, noEarlierPrepare, 1, 64, 6 },    // 8 per block
+        { 44100.0, noEarlierPrepare, 2, 64, 3 },    // 17 per block
+        { 48000.0, noEarlierPrepare, 1, 64, 6 },    // 48 steps, 9 per block (9.5999997)
+        { 96000.0, noEarlierPrepare, 2, 32, 3 },    // 96 steps, 38 per block
+        { 50000.0, noEarlierPrepare, 0, 64, 13 },   // 50 steps, 4 per block (4.9999999 in single precision)
+        { 192000.0, noEarlierPrepare, 0, 64, 11 },  // 192 steps, 19 per block
+        { 44100.0, 8, 0, 64, 1 },                   // factor 8 kept
     };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (testing::Message() << c.sampleRate << " Hz, factor " << c.factor << ", blocks of " << c.blockSize);
+        SCOPED_TRACE (testing::Message() << c.sampleRate << " Hz, factor " << c.factor << " after " << c.earlierFactor
+                                         << ", blocks of " << c.blockSize);
         MSIIR section (MSIIR::Peak);
+
+        if (c.earlierFactor != noEarlierPrepare)
+            section.prepare ({ c.sampleRate, 1024, 2 }, c.earlierFactor);
+
         section.prepare ({ c.sampleRate, 1024, 2 }, c.factor);
         section.setFilterFreq (1000.0f, -1.0f);
         section.setQValue (2.0f, -1.0f);
@@ -330,59 +339,39 @@ TEST (MSIIR, ValueRampsCompleteAfterTheBlocksTheirLengthAndPerBlockAdvanceGive)
     }
 }
 
-TEST (MSIIR, AFactorOfZeroKeepsTheStoredFactor)
-{
-    MSIIR section (MSIIR::LowPass);
-    section.prepare ({ 44100.0, 512, 2 }, 8);
-    section.prepare ({ 44100.0, 512, 2 }, 0);
-    section.setFilterFreq (1000.0f, -1.0f);
-    EXPECT_EQ (blocksUntilFrequency (section, 1000.0f, 64), 1);
-
-    MSIIR onlyZero (MSIIR::LowPass);
-    onlyZero.prepare ({ 44100.0, 512, 2 }, 0);
-    onlyZero.setFilterFreq (1000.0f, -1.0f);
-    EXPECT_EQ (blocksUntilFrequency (onlyZero, 1000.0f, 64), 11);
-}
-
-TEST (MSIIR, SmoothedOffsetsReachFullEffectAfterTheirRampLength)
+TEST (MSIIR, OffsetsReachFullEffectAfterTheirRampLengthOrAtTheNextBlockWhenUnsmoothed)
 {
     // Offset ramps: floor (rate x 0.2) steps, floor (rate x 0.0001 x 2^factor) per block (double).
     struct Case
     {
         double sampleRate;
-        int factor, expectedBlocks;
+        int factor;
+        bool smoothed;
+        int blockSize, expectedBlocks;
     };
 
     const Case cases[] {
-        { 44100.0, 0, 2205 }, // 8820 steps, 4 per block
-        { 50000.0, 0, 2000 }, // 10000 steps, 5 per block (the value ramps take 4)
-        { 48000.0, 3, 253 },  // 9600 steps, 38 per block
-        { 44100.0, 8, 8 },    // 8820 steps, 1128 per block
+        { 44100.0, 0, true, 1, 2205 }, // 8820 steps, 4 per block
+        { 50000.0, 0, true, 1, 2000 }, // 10000 steps, 5 per block (the value ramps take 4)
+        { 48000.0, 3, true, 1, 253 },  // 9600 steps, 38 per block
+        { 44100.0, 8, true, 1, 8 },    // 8820 steps, 1128 per block
+        { 44100.0, 0, false, 64, 1 },
     };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (testing::Message() << c.sampleRate << " Hz, factor " << c.factor);
+        SCOPED_TRACE (testing::Message() << c.sampleRate << " Hz, factor " << c.factor << (c.smoothed ? ", smoothed" : ", unsmoothed"));
         MSIIR section (MSIIR::LowPass);
         section.prepare ({ c.sampleRate, 512, 2 }, c.factor);
         section.setFilterFreq (1000.0f, -1.0f);
-        ASSERT_GT (blocksUntilFrequency (section, 1000.0f, 1), 0);
+        ASSERT_GT (blocksUntilFrequency (section, 1000.0f, c.blockSize), 0);
+
+        if (! c.smoothed)
+            section.setOffsetSmoothing (false); // offsets are smoothed unless told otherwise
 
         section.setFilterFreqRand (0.25f, -1.0f);
-        EXPECT_EQ (blocksUntilFrequency (section, 1250.0f, 1), c.expectedBlocks);
+        EXPECT_EQ (blocksUntilFrequency (section, 1250.0f, c.blockSize), c.expectedBlocks);
     }
-}
-
-TEST (MSIIR, UnsmoothedOffsetsTakeFullEffectAtTheNextBlock)
-{
-    MSIIR section (MSIIR::LowPass);
-    section.prepare ({ 44100.0, 512, 2 }, 0);
-    section.setFilterFreq (1000.0f, -1.0f);
-    ASSERT_GT (blocksUntilFrequency (section, 1000.0f, 64), 0);
-
-    section.setOffsetSmoothing (false);
-    section.setFilterFreqRand (0.25f, -1.0f);
-    EXPECT_EQ (blocksUntilFrequency (section, 1250.0f, 64), 1);
 }
 
 TEST (MSIIR, FrequenciesAtOrAboveTheLimitAreDesignedAtTheLimit)

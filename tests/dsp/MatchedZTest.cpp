@@ -2,8 +2,8 @@
 #include "dsp/MatchedZ.h"
 #include "dsp/SmacoreFilter.h"
 
-#include "ResponseMeasurement.h"
-#include "helpers/TestHelpers.h"
+#include "helpers/ResponseMeasurement.h"
+#include "helpers/Signals.h"
 
 #include <gtest/gtest.h>
 

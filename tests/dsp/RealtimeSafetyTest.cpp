@@ -5,7 +5,7 @@
 #include "dsp/MSIIR.h"
 
 #include "helpers/AllocationCounter.h"
-#include "helpers/TestHelpers.h"
+#include "helpers/Signals.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "dsp/SmacoreFilter.h"
 
-#include "ResponseMeasurement.h"
-#include "helpers/TestHelpers.h"
+#include "helpers/ResponseMeasurement.h"
+#include "helpers/Signals.h"
 
 #include <gtest/gtest.h>
 
@@ -49,44 +49,34 @@ namespace
 } // namespace
 
 //==============================================================================
-TEST (SmacoreCoefficients, FourValuesAreNormalisedByA0WhichIsNotStored)
+TEST (SmacoreCoefficients, FourOrSixValuesAreNormalisedByA0WhichIsNotStoredAndAZeroA0StoresZeros)
 {
-    smacore::Coefficients coefficients;
-    const double raw[] { 2.0, 4.0, 2.0, 6.0 }; // b0, b1, a0, a1
+    struct Case
+    {
+        const char* name;
+        std::vector<double> raw; // b0 .. bn, a0 .. an
+        std::vector<double> expected;
+        int filterOrder;
+    };
 
-    ASSERT_TRUE (coefficients.assignImpl<4> (raw));
-    ASSERT_EQ (coefficients.size(), 3);
-    EXPECT_DOUBLE_EQ (coefficients[0], 1.0);
-    EXPECT_DOUBLE_EQ (coefficients[1], 2.0);
-    EXPECT_DOUBLE_EQ (coefficients[2], 3.0);
-    EXPECT_EQ (coefficients.getFilterOrder(), 1);
-}
+    const Case cases[] {
+        { "first order", { 2.0, 4.0, 2.0, 6.0 }, { 1.0, 2.0, 3.0 }, 1 },
+        { "second order", { 1.0, 2.0, 3.0, 4.0, 5.0, 6.0 }, { 0.25, 0.5, 0.75, 1.25, 1.5 }, 2 },
+        { "second order, a0 zero", { 1.0, 2.0, 3.0, 0.0, 5.0, 6.0 }, { 0.0, 0.0, 0.0, 0.0, 0.0 }, 2 },
+    };
 
-TEST (SmacoreCoefficients, SixValuesAreNormalisedByA0WhichIsNotStored)
-{
-    smacore::Coefficients coefficients;
-    const double raw[] { 1.0, 2.0, 3.0, 4.0, 5.0, 6.0 }; // b0, b1, b2, a0, a1, a2
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        smacore::Coefficients coefficients;
+        ASSERT_TRUE (c.raw.size() == 4 ? coefficients.assignImpl<4> (c.raw.data()) : coefficients.assignImpl<6> (c.raw.data()));
+        ASSERT_EQ (coefficients.size(), (int) c.expected.size());
 
-    ASSERT_TRUE (coefficients.assignImpl<6> (raw));
-    ASSERT_EQ (coefficients.size(), 5);
-    const double expected[] { 0.25, 0.5, 0.75, 1.25, 1.5 };
+        for (int i = 0; i < coefficients.size(); ++i)
+            EXPECT_EQ (coefficients[i], c.expected[(size_t) i]) << "index " << i; // every figure is exact
 
-    for (int i = 0; i < 5; ++i)
-        EXPECT_DOUBLE_EQ (coefficients[i], expected[i]) << "index " << i;
-
-    EXPECT_EQ (coefficients.getFilterOrder(), 2);
-}
-
-TEST (SmacoreCoefficients, ZeroA0StoresZeros)
-{
-    smacore::Coefficients coefficients;
-    const double raw[] { 1.0, 2.0, 3.0, 0.0, 5.0, 6.0 };
-
-    ASSERT_TRUE (coefficients.assignImpl<6> (raw));
-    ASSERT_EQ (coefficients.size(), 5);
-
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EQ (coefficients[i], 0.0) << "index " << i;
+        EXPECT_EQ (coefficients.getFilterOrder(), c.filterOrder);
+    }
 }
 
 TEST (SmacoreCoefficients, ASetWithANonFiniteValueIsRefusedAndThePreviousSetStays)

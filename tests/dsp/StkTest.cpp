@@ -28,15 +28,6 @@ namespace
     };
 } // namespace
 
-TEST (Stk, StartsAt44100HzWithDivisorOneAndAThreeHertzCorner)
-{
-    stk::Stk context;
-    EXPECT_EQ (context.getSampleRate(), 44100.0);
-    EXPECT_EQ (context.getRateDivisor(), 1);
-    EXPECT_EQ (context.getWorkingRate(), 44100.0);
-    EXPECT_EQ (context.getDCBlockerCornerHz(), 3.0f);
-}
-
 TEST (Stk, ANewPositiveRateIsStoredAndReachesEveryClientInRegistrationOrder)
 {
     std::vector<Notification> journal;
@@ -82,7 +73,11 @@ TEST (Stk, TheStoredRateZeroOrANegativeRateChangesNothingAndNotifiesNobody)
 
 TEST (Stk, TheWorkingRateIsTheRateOverTheDivisor)
 {
-    stk::Stk context;
+    stk::Stk context; // 44100 Hz over 1 until told otherwise
+    EXPECT_EQ (context.getSampleRate(), 44100.0);
+    EXPECT_EQ (context.getRateDivisor(), 1);
+    EXPECT_EQ (context.getWorkingRate(), 44100.0);
+
     context.setSampleRate (96000.0);
     context.setRateDivisor (2);
     EXPECT_EQ (context.getWorkingRate(), 48000.0);
@@ -91,9 +86,10 @@ TEST (Stk, TheWorkingRateIsTheRateOverTheDivisor)
     EXPECT_EQ (context.getWorkingRate(), 96000.0);
 }
 
-TEST (Stk, EachContextHasItsOwnDcBlockerCorner)
+TEST (Stk, EachContextHasItsOwnDcBlockerCornerStartingAtThreeHertz)
 {
     stk::Stk one, two;
+    EXPECT_EQ (one.getDCBlockerCornerHz(), 3.0f);
     one.setDCBlockerCornerHz (15.0f);
     EXPECT_EQ (one.getDCBlockerCornerHz(), 15.0f);
     EXPECT_EQ (two.getDCBlockerCornerHz(), 3.0f);

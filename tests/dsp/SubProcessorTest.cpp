@@ -1,8 +1,9 @@
 // Measured responses of the processing chain against figures computed here from the stage rules:
 // stepped tables, Q curves and gain staging, and the analog prototypes of the filters.
 
-#include "dsp/ResponseMeasurement.h"
-#include "dsp/SubProcessor.h"
+#include "helpers/ResponseMeasurement.h"
+#include "helpers/Signals.h"
+#include "helpers/TestChain.h"
 #include "shared/Globals.h"
 
 #include <gtest/gtest.h>
@@ -56,26 +57,22 @@ namespace
     double dbToGain (double decibels) { return (double) std::pow (10.0f, 0.05f * (float) decibels); }
 
     //==============================================================================
-    /** A "Main" chain at 48 kHz (unless told otherwise) with the saturation off, so that it is linear. */
-    struct Chain
+    /** A "Main" chain at 48 kHz (unless told otherwise) with the saturation off, so that it is
+        linear, and a drift clock that never moves. */
+    struct Chain : test_helpers::TestChain
     {
         explicit Chain (int numChannels = 2, const char* name = "Main", double sampleRate = rate)
-            : chain (context, name)
+            : TestChain ({ sampleRate, blockSize, numChannels, name, test_helpers::stoppedClock })
         {
-            context.setSampleRate (sampleRate);
-            chain.setDriftSources ([] { return 0u; }, 1); // a clock that never moves: no drift
-            chain.parameterChanged (pSoulButton, 0.0f);
-            chain.parameterChanged (pTremorButton, 0.0f);
-            chain.prepareToPlay ({ sampleRate, (juce::uint32) blockSize, (juce::uint32) numChannels });
-            this->numChannels = numChannels;
+            set (pSoulButton, 0.0f);
+            set (pTremorButton, 0.0f);
+            prepare();
         }
-
-        void set (const juce::String& id, float value) { chain.parameterChanged (id, value); }
 
         /** Lets every ramp land: a quarter of a second of silence. */
         void settle()
         {
-            juce::AudioBuffer<double> silence (numChannels, blockSize);
+            juce::AudioBuffer<double> silence (setup.numChannels, blockSize);
 
             for (int i = 0; i < 24; ++i)
             {
@@ -86,31 +83,15 @@ namespace
 
         juce::AudioBuffer<double> run (juce::AudioBuffer<double> buffer)
         {
-            for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
-            {
-                juce::AudioBuffer<double> block (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start,
-                                                 juce::jmin (blockSize, buffer.getNumSamples() - start));
-                chain.process (block);
-            }
-
+            processInBlocks (buffer, blockSize);
             return buffer;
         }
 
         std::vector<double> impulseResponse (int channel = 0)
         {
             settle();
-            juce::AudioBuffer<double> impulse (numChannels, impulseLength);
-            impulse.clear();
-
-            for (int c = 0; c < numChannels; ++c)
-                impulse.setSample (c, 0, 1.0);
-
-            return response::channelOf (run (impulse), channel);
+            return response::channelOf (run (test_helpers::makeImpulse<double> (setup.numChannels, impulseLength)), channel);
         }
-
-        stk::Stk context;
-        SubProcessor chain;
-        int numChannels = 2;
     };
 
     struct ResponseCase
@@ -151,6 +132,19 @@ TEST (ProcessingChain, AtRestOnlyTheFixedSectionsColourTheSound)
 TEST (ProcessingChain, BandsFollowTheirStepTablesAndQCurves)
 {
     using namespace Globals;
+
+    // The expectations below are computed from the step tables: a few entries written out, so a
+    // changed table cannot pass unnoticed. The low band's corrections differ from the mid band's
+    // in entries 2 and 5 to 12 only.
+    EXPECT_EQ (MBNotchGains[12], -9.08644f);
+    EXPECT_EQ (LBNotchGains[12], -8.95881f);
+
+    for (size_t i = 0; i < LBPeakGains.size(); ++i)
+    {
+        const bool differs = i == 2 || i >= 5;
+        EXPECT_EQ (LBPeakGains[i] != MBPeakGains[i], differs) << i;
+        EXPECT_EQ (LBNotchGains[i] != MBNotchGains[i], differs) << i;
+    }
 
     const auto lowQ = qCurve (6, QPeaks[2], QPeaks[3]);
     const auto midNotchQ = qCurve (9, QNotches[0], QNotches[1]);
@@ -435,20 +429,17 @@ TEST (ProcessingChain, ABiasChangeActsAtSmallBlockSizes)
     // A bias change reaches the trims at blocks of 64 samples (one smoother step per 500 samples).
     // Soul saturates, so the bias is audible: after enough blocks the chain sounds like one prepared
     // at the new bias.
-    const auto makeChain = [] (stk::Stk& context, float initialBias) {
-        context.setSampleRate (rate);
-        auto chain = std::make_unique<SubProcessor> (context, "Main");
-        chain->setDriftSources ([] { return 0u; }, 1);
-        chain->parameterChanged (paramSoulSlider, 100.0f);
-        chain->parameterChanged (pBiasSldr, initialBias);
-        chain->prepareToPlay ({ rate, 64, 2 });
+    const auto makeChain = [] (float initialBias) {
+        auto chain = std::make_unique<test_helpers::TestChain> (test_helpers::ChainSetup { rate, 64, 2, "Main", test_helpers::stoppedClock });
+        chain->set (paramSoulSlider, 100.0f);
+        chain->set (pBiasSldr, initialBias);
+        chain->prepare();
         return chain;
     };
 
-    stk::Stk movedContext, preparedContext;
-    auto moved = makeChain (movedContext, -12.0f);
-    auto prepared = makeChain (preparedContext, 0.0f);
-    moved->parameterChanged (pBiasSldr, 0.0f);
+    auto moved = makeChain (-12.0f);
+    auto prepared = makeChain (0.0f);
+    moved->set (pBiasSldr, 0.0f);
 
     juce::AudioBuffer<double> a (2, 64), b (2, 64);
 
@@ -456,16 +447,16 @@ TEST (ProcessingChain, ABiasChangeActsAtSmallBlockSizes)
     {
         a.clear();
         b.clear();
-        moved->process (a);
-        prepared->process (b);
+        moved->chain.process (a);
+        prepared->chain.process (b);
     }
 
     for (int s = 0; s < 64; ++s)
         for (int c = 0; c < 2; ++c)
             a.setSample (c, s, 0.5), b.setSample (c, s, 0.5);
 
-    moved->process (a);
-    prepared->process (b);
+    moved->chain.process (a);
+    prepared->chain.process (b);
     EXPECT_NEAR (a.getSample (0, 63), b.getSample (0, 63), 1.0e-9);
     EXPECT_GT (std::abs (a.getSample (0, 63) - 0.5), 1.0e-4); // the saturation is audible
 }
@@ -499,13 +490,12 @@ TEST (ProcessingChain, LatencyCountsOnlyTheOversamplersInUse)
             for (const auto& [soul, mod] : { std::pair { 1.0f, 0.0f }, std::pair { 0.0f, 1.0f }, std::pair { 1.0f, 1.0f }, std::pair { 0.0f, 0.0f } })
             {
                 SCOPED_TRACE (juce::String (sampleRate) + " Hz, x2 " + juce::String ((int) atX2) + ", Soul " + juce::String (soul) + ", MOD " + juce::String (mod));
-                stk::Stk context;
-                context.setSampleRate (sampleRate);
-                SubProcessor chain (context, "Main");
-                chain.parameterChanged (pSoulButton, soul);
-                chain.parameterChanged (pModButton, mod);
-                chain.parameterChanged (pFixOsX2Btn, atX2 ? 1.0f : 0.0f);
-                chain.prepareToPlay ({ sampleRate, blockSize, 2 });
+                test_helpers::TestChain testChain ({ sampleRate, blockSize, 2, "Main" });
+                testChain.set (pSoulButton, soul);
+                testChain.set (pModButton, mod);
+                testChain.set (pFixOsX2Btn, atX2 ? 1.0f : 0.0f);
+                testChain.prepare();
+                auto& chain = testChain.chain;
 
                 const auto index = expectedRatioIndex (sampleRate, atX2);
                 EXPECT_EQ (chain.getRatioIndex(), index);
@@ -602,16 +592,14 @@ TEST (ProcessingChain, TheMeasurementLowPassFiltersSitAtTheirOwnCutoffAtEveryRat
 
 TEST (ProcessingChain, BlocksLongerThanPreparedAreProcessedInSlices)
 {
-    stk::Stk context;
-    context.setSampleRate (rate);
-    SubProcessor whole (context, "Main"), sliced (context, "Main");
+    const test_helpers::ChainSetup setup { rate, 256, 2, "Main", test_helpers::stoppedClock };
+    test_helpers::TestChain whole (setup), sliced (setup);
 
     for (auto* chain : { &whole, &sliced })
     {
-        chain->setDriftSources ([] { return 0u; }, 1);
-        chain->parameterChanged (pOsButton, 1.0f);
-        chain->parameterChanged (pModButton, 1.0f);
-        chain->prepareToPlay ({ rate, 256, 2 });
+        chain->set (pOsButton, 1.0f);
+        chain->set (pModButton, 1.0f);
+        chain->prepare();
     }
 
     juce::AudioBuffer<double> signal (2, 8192);
@@ -620,14 +608,10 @@ TEST (ProcessingChain, BlocksLongerThanPreparedAreProcessedInSlices)
             signal.setSample (c, i, 0.4 * std::sin (0.01 * i + c));
 
     auto a = signal;
-    whole.process (a); // 8192 samples at once
+    whole.chain.process (a); // 8192 samples at once
 
     auto b = signal;
-    for (int start = 0; start < 8192; start += 256)
-    {
-        juce::AudioBuffer<double> block (b.getArrayOfWritePointers(), 2, start, 256);
-        sliced.process (block);
-    }
+    sliced.processInBlocks (b, 256);
 
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < 8192; ++i)
@@ -660,11 +644,7 @@ TEST (ProcessingChain, OnceSettledTheEqualiserGivesTheSameOutputForAnySplitIntoB
             }
 
             juce::Random random (715);
-            juce::AudioBuffer<double> signal (numChannels, 400);
-
-            for (int c = 0; c < numChannels; ++c)
-                for (int i = 0; i < signal.getNumSamples(); ++i)
-                    signal.setSample (c, i, 0.5 * (2.0 * random.nextDouble() - 1.0));
+            const auto signal = test_helpers::makeNoise<double> (numChannels, 400, random, 0.5);
 
             const auto expected = whole.run (signal);
 
@@ -673,9 +653,8 @@ TEST (ProcessingChain, OnceSettledTheEqualiserGivesTheSameOutputForAnySplitIntoB
 
             for (int start = 0, k = 0; start < actual.getNumSamples(); ++k)
             {
-                const auto length = juce::jmin (blockLengths[k % std::size (blockLengths)], actual.getNumSamples() - start);
-                juce::AudioBuffer<double> block (actual.getArrayOfWritePointers(), numChannels, start, length);
-                split.chain.process (block);
+                const auto length = juce::jmin (blockLengths[(size_t) k % std::size (blockLengths)], actual.getNumSamples() - start);
+                split.processPart (actual, start, length);
                 start += length;
             }
 

@@ -21,4 +21,18 @@ namespace test_helpers
 
         return juce::File (juce::String (path));
     }
+
+    /** A fresh temporary folder, deleted with everything in it when the object goes. */
+    class ScopedTempFolder
+    {
+    public:
+        explicit ScopedTempFolder (const juce::String& prefix = "k715-test") : folder (createUniqueTempFolder (prefix)) {}
+
+        ~ScopedTempFolder() { folder.deleteRecursively(); }
+
+        const juce::File& get() const noexcept { return folder; }
+
+    private:
+        juce::File folder;
+    };
 } // namespace test_helpers

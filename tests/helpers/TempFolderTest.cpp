@@ -1,4 +1,4 @@
-#include "helpers/TestHelpers.h"
+#include "helpers/TempFolder.h"
 
 #include <gtest/gtest.h>
 

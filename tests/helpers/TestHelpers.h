@@ -4,27 +4,12 @@
 
 #include "platform/SharedDocuments.h"
 
-#include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
 #include <cstdlib>
 
 namespace test_helpers
 {
-    /** A fresh temporary folder, deleted with everything in it when the object goes. */
-    class ScopedTempFolder
-    {
-    public:
-        ScopedTempFolder() : folder (createUniqueTempFolder ("k715-test")) {}
-
-        ~ScopedTempFolder() { folder.deleteRecursively(); }
-
-        const juce::File& get() const noexcept { return folder; }
-
-    private:
-        juce::File folder;
-    };
-
     /** Points the shared documents folder at a fresh temporary folder for the object's lifetime,
         e.g.
             ScopedSharedDocuments documents;
@@ -53,32 +38,4 @@ namespace test_helpers
         ScopedTempFolder temp;
         juce::String previous;
     };
-
-    /** A buffer of numChannels channels holding a sine at frequencyHz. */
-    template <typename Sample>
-    juce::AudioBuffer<Sample> makeSine (int numChannels, int numSamples, double frequencyHz, double sampleRate,
-                                        Sample amplitude = Sample (1))
-    {
-        juce::AudioBuffer<Sample> buffer (numChannels, numSamples);
-
-        for (int channel = 0; channel < numChannels; ++channel)
-            for (int i = 0; i < numSamples; ++i)
-                buffer.setSample (channel, i,
-                                  amplitude * (Sample) std::sin (juce::MathConstants<double>::twoPi * frequencyHz * i / sampleRate));
-
-        return buffer;
-    }
-
-    /** A buffer with a unit impulse at sample 0 of every channel. */
-    template <typename Sample>
-    juce::AudioBuffer<Sample> makeImpulse (int numChannels, int numSamples)
-    {
-        juce::AudioBuffer<Sample> buffer (numChannels, numSamples);
-        buffer.clear();
-
-        for (int channel = 0; channel < numChannels; ++channel)
-            buffer.setSample (channel, 0, Sample (1));
-
-        return buffer;
-    }
 } // namespace test_helpers

@@ -22,6 +22,9 @@ namespace
 
     const FormatCase formatCases[] { { "VST3", K715_VST3_PATH }, { "LV2", K715_LV2_URI } };
 
+    /** The format's name in test listings (CTest names parameterised tests with it). */
+    void PrintTo (const FormatCase& formatCase, std::ostream* os) { *os << formatCase.formatName; }
+
     /** A host's view of one plug-in format, kept for the whole run (the LV2 world is costly). */
     class HostEnvironment : public testing::Environment
     {

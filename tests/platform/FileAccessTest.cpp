@@ -1,18 +1,12 @@
-#include "helpers/TestHelpers.h"
+#include "helpers/FileHelpers.h"
+#include "helpers/TempFolder.h"
 #include "platform/FileAccess.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
-namespace
-{
-    int permissionsOf (const juce::File& file)
-    {
-        struct stat info {};
-        return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (int) (info.st_mode & 07777) : -1;
-    }
-} // namespace
+using test_helpers::permissionsOf;
 
 TEST (FileAccess, ReadsRegularFilesUpToTheLimitAndNothingElse)
 {

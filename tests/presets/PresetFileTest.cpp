@@ -1,9 +1,19 @@
-#include "helpers/TestHelpers.h"
+#include "helpers/TempFolder.h"
 #include "presets/PresetFile.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+
+TEST (PresetFileWriting, NeverWritesAnEmptyBlock)
+{
+    test_helpers::ScopedTempFolder temp;
+    const auto file = temp.get().getChildFile ("Default.K715Preset");
+    file.replaceWithText ("keep");
+
+    EXPECT_EQ (preset_file::writeIfChanged (file, {}), preset_file::WriteResult::failed);
+    EXPECT_EQ (file.loadFileAsString(), "keep");
+}
 
 #if defined(__linux__)
 

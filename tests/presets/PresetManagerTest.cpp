@@ -1,8 +1,8 @@
+#include "helpers/FileHelpers.h"
 #include "helpers/TestHelpers.h"
 #include "presets/PresetFile.h"
 #include "presets/PresetManager.h"
 #include "processor/PluginProcessor.h"
-#include "presets/StateCodec.h"
 
 #include <gtest/gtest.h>
 
@@ -16,23 +16,10 @@
 
 namespace
 {
-    juce::MemoryBlock encodeText (const juce::String& xmlText)
-    {
-        return state_codec::encode (*juce::parseXML (xmlText));
-    }
-
-    juce::MemoryBlock bytesOf (const juce::File& file)
-    {
-        juce::MemoryBlock bytes;
-        file.loadFileAsData (bytes);
-        return bytes;
-    }
-
-    std::unique_ptr<juce::XmlElement> xmlOf (const juce::File& file)
-    {
-        const auto bytes = bytesOf (file);
-        return state_codec::decode (bytes.getData(), bytes.getSize());
-    }
+    using test_helpers::bytesOf;
+    using test_helpers::decodeFile;
+    using test_helpers::encodeXmlText;
+    using test_helpers::permissionsOf;
 
     juce::StringArray entryValues (const juce::XmlElement& xml, const juce::String& key)
     {
@@ -59,12 +46,6 @@ namespace
         for (const auto& file : files)
             paths.add (file.getFullPathName());
         return paths;
-    }
-
-    int permissionsOf (const juce::File& file)
-    {
-        struct stat info {};
-        return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (int) (info.st_mode & 07777) : -1;
     }
 
     /** The file type as lstat sees it (a link stays a link). */
@@ -164,7 +145,7 @@ namespace
         juce::File write (const juce::String& fileName, const juce::String& xmlText = ourPreset)
         {
             const auto file = folder.getChildFile (fileName);
-            const auto bytes = encodeText (xmlText);
+            const auto bytes = encodeXmlText (xmlText);
             file.replaceWithData (bytes.getData(), bytes.getSize());
             return file;
         }
@@ -185,7 +166,7 @@ TEST_F (PresetFolder, AFullPassPutsDefaultFirstSortsTheRestAndNumbersAndNamesEve
 
     for (int i = 0; i < files.size(); ++i)
     {
-        const auto xml = xmlOf (files[i]);
+        const auto xml = decodeFile (files[i]);
         ASSERT_NE (xml, nullptr);
         EXPECT_EQ (entryValues (*xml, Globals::pPresetIndex), juce::StringArray (expectedIndexes[i]));
         EXPECT_EQ (entryValues (*xml, Globals::pPresetName), juce::StringArray (expectedNames[i]));
@@ -348,10 +329,10 @@ TEST_F (PresetFolder, EveryIndexEntryIsSetAndAMissingOneIsNotAdded)
 
     manager.parseAndChangeTheIndexNumOFPresets ({ none, twoEntries });
 
-    const auto xml = xmlOf (twoEntries);
+    const auto xml = decodeFile (twoEntries);
     EXPECT_EQ (xml->getChildElement (0)->getStringAttribute ("value"), "1.0");
     EXPECT_EQ (xml->getChildElement (1)->getStringAttribute ("value"), "1.0");
-    EXPECT_EQ (xmlOf (none)->getNumChildElements(), 1);
+    EXPECT_EQ (decodeFile (none)->getNumChildElements(), 1);
 }
 
 TEST_F (PresetFolder, FilesThatAreNotOurPresetsAreListedButNeverChanged)
@@ -376,7 +357,7 @@ TEST_F (PresetFolder, FilesThatAreNotOurPresetsAreListedButNeverChanged)
     const auto huge = folder.getChildFile ("Huge.K715Preset");
     {
         juce::MemoryBlock big ((size_t) preset_file::maxPresetFileBytes + 10, true);
-        big.copyFrom (encodeText (ourPreset).getData(), 0, encodeText (ourPreset).getSize());
+        big.copyFrom (encodeXmlText (ourPreset).getData(), 0, encodeXmlText (ourPreset).getSize());
         huge.replaceWithData (big.getData(), big.getSize());
     }
     const auto hugeTime = juce::Time::getCurrentTime() - juce::RelativeTime::hours (1);
@@ -401,12 +382,18 @@ TEST (PresetFolderPass, AMissingFolderGivesAnEmptyListAndCreatesNothing)
     EXPECT_FALSE (folder.getParentDirectory().exists());
 }
 
-TEST (PresetFolderPass, PresetNamesDropTheExtensionByCharacters)
+TEST (PresetFolderPass, PresetNamesDropTheExtensionByCharactersAndTheDefaultPresetMatchesIgnoringCase)
 {
     const juce::String name (juce::CharPointer_UTF8 ("\xc3\x89mile \xe2\x98\x83"));
     EXPECT_EQ (PresetManager::presetNameOf (juce::File ("/p/" + name + ".K715Preset")), name);
     EXPECT_EQ (PresetManager::presetNameOf (juce::File ("/p/.K715Preset")), "");
     EXPECT_EQ (PresetManager::presetNameOf (juce::File ("/p/short")), "");
+    EXPECT_EQ (PresetManager::presetNameOf (juce::File ("/p/Default.K715Preset")), "Default");
+
+    for (const auto& [fileName, isDefault] : { std::pair { "Default.K715Preset", true }, std::pair { "dEFAULT.k715preset", true },
+                                               std::pair { "Default", false }, std::pair { "Default.txt", false },
+                                               std::pair { "Default 2.K715Preset", false }, std::pair { "My Default.K715Preset", false } })
+        EXPECT_EQ (PresetManager::isDefaultPreset (juce::File ("/p").getChildFile (fileName)), isDefault) << fileName;
 }
 
 TEST_F (PresetFolder, PassesAndWritesFromSeveralThreadsLoseNothing)
@@ -436,7 +423,7 @@ TEST_F (PresetFolder, PassesAndWritesFromSeveralThreadsLoseNothing)
 
     for (int i = 0; i < files.size(); ++i)
     {
-        const auto xml = xmlOf (files[i]);
+        const auto xml = decodeFile (files[i]);
         ASSERT_NE (xml, nullptr) << files[i].getFileName();
         EXPECT_EQ (entryValues (*xml, Globals::pPresetName), juce::StringArray (PresetManager::presetNameOf (files[i])));
     }
@@ -507,11 +494,11 @@ TEST_F (PresetFolder, FifosDevicesAndLinksToThemAreListedButNeverReadOrWritten)
 
         const auto files = runUnblockingFifos ([this] { return manager.runFullPass(); }, fifos);
         EXPECT_EQ (namesOf (files), juce::StringArray ({ "Default.K715Preset", "Special.K715Preset" }));
-        EXPECT_EQ (entryValues (*xmlOf (preset), Globals::pPresetName), juce::StringArray ("Default"));
+        EXPECT_EQ (entryValues (*decodeFile (preset), Globals::pPresetName), juce::StringArray ("Default"));
 
         juce::MemoryBlock bytes;
         EXPECT_FALSE (runUnblockingFifos ([&] { return preset_file::readBytes (special, bytes); }, fifos));
-        EXPECT_EQ (runUnblockingFifos ([&] { return preset_file::writeIfChanged (special, encodeText (ourPreset)); }, fifos),
+        EXPECT_EQ (runUnblockingFifos ([&] { return preset_file::writeIfChanged (special, encodeXmlText (ourPreset)); }, fifos),
                    preset_file::WriteResult::failed);
         EXPECT_EQ (typeOf (special), type);
         EXPECT_EQ (typeOf (fifoElsewhere), (mode_t) S_IFIFO);
@@ -534,7 +521,7 @@ TEST_F (PresetFolder, APassLeavesReadOnlyPresetsAndWritesLinkedOnesThroughKeepin
     test_helpers::ScopedTempFolder store;
     const auto target = store.get().getChildFile ("Kept.K715Preset");
     {
-        const auto bytes = encodeText (ourPreset);
+        const auto bytes = encodeXmlText (ourPreset);
         target.replaceWithData (bytes.getData(), bytes.getSize());
         ::chmod (target.getFullPathName().toRawUTF8(), 0600);
     }
@@ -546,13 +533,13 @@ TEST_F (PresetFolder, APassLeavesReadOnlyPresetsAndWritesLinkedOnesThroughKeepin
     EXPECT_EQ (bytesOf (readOnly), readOnlyBytes);
     EXPECT_EQ (permissionsOf (readOnly), 0444);
 
-    EXPECT_EQ (entryValues (*xmlOf (groupShared), Globals::pPresetIndex), juce::StringArray ("3.0"));
+    EXPECT_EQ (entryValues (*decodeFile (groupShared), Globals::pPresetIndex), juce::StringArray ("3.0"));
     EXPECT_EQ (permissionsOf (groupShared), 0660);
 
     EXPECT_EQ (typeOf (link), (mode_t) S_IFLNK);
     EXPECT_EQ (link.getLinkedTarget(), target);
-    EXPECT_EQ (entryValues (*xmlOf (target), Globals::pPresetIndex), juce::StringArray ("1.0"));
-    EXPECT_EQ (entryValues (*xmlOf (target), Globals::pPresetName), juce::StringArray ("Linked"));
+    EXPECT_EQ (entryValues (*decodeFile (target), Globals::pPresetIndex), juce::StringArray ("1.0"));
+    EXPECT_EQ (entryValues (*decodeFile (target), Globals::pPresetName), juce::StringArray ("Linked"));
     EXPECT_EQ (permissionsOf (target), 0600);
 
     EXPECT_EQ (store.get().getNumberOfChildFiles (juce::File::findFiles), 1); // no temporary left

@@ -1,27 +1,13 @@
+#include "helpers/FileHelpers.h"
 #include "presets/StateCodec.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-    /** A binary state around the text: magic, the text's length, the text, and (unless told not
-        to) the terminating zero byte. */
-    juce::MemoryBlock blockOf (const std::string& text, bool withZeroByte = true)
-    {
-        juce::MemoryBlock block ("VC2!", 4);
-        const auto length = juce::ByteOrder::swapIfBigEndian ((juce::uint32) text.size());
-        block.append (&length, sizeof (length));
-        block.append (text.data(), text.size());
-
-        if (withZeroByte)
-            block.append ("", 1);
-
-        return block;
-    }
-
     std::unique_ptr<juce::XmlElement> decodeText (const std::string& text, bool withZeroByte = true)
     {
-        const auto block = blockOf (text, withZeroByte);
+        const auto block = test_helpers::frameText (text, withZeroByte);
         return state_codec::decode (block.getData(), block.getSize());
     }
 

@@ -1,7 +1,8 @@
 // The processor under hostile use: random parameter values at every block, every rate, block
 // sizes from 1 to beyond the prepared maximum, and automation from another thread.
 
-#include "processor/PluginProcessor.h"
+#include "helpers/ProcessorHelpers.h"
+#include "helpers/Signals.h"
 
 #include <gtest/gtest.h>
 
@@ -12,16 +13,7 @@
 
 namespace
 {
-    juce::AudioBuffer<float> noise (juce::Random& random, int numSamples)
-    {
-        juce::AudioBuffer<float> buffer (2, numSamples);
-
-        for (int channel = 0; channel < 2; ++channel)
-            for (int i = 0; i < numSamples; ++i)
-                buffer.setSample (channel, i, random.nextFloat() * 2.0f - 1.0f);
-
-        return buffer;
-    }
+    using test_helpers::prepare;
 
     void randomiseParameters (PluginProcessor& processor, juce::Random& random, int count)
     {
@@ -29,12 +21,6 @@ namespace
 
         for (int i = 0; i < count; ++i)
             parameters[random.nextInt (parameters.size())]->setValueNotifyingHost (random.nextFloat());
-    }
-
-    void prepare (PluginProcessor& processor, double sampleRate, int blockSize)
-    {
-        processor.setPlayConfigDetails (2, 2, sampleRate, blockSize);
-        processor.prepareToPlay (sampleRate, blockSize);
     }
 
     /** Fails the test at the first sample that is not finite, not normal (but zero), or absurdly loud. */
@@ -67,7 +53,7 @@ TEST (ChainRobustness, OutputStaysFiniteForRandomSettingsAtEveryRateAndBlockSize
         for (int block = 0; block < 60; ++block)
         {
             randomiseParameters (processor, random, 12);
-            auto buffer = noise (random, blockSizes[block % std::size (blockSizes)]);
+            auto buffer = test_helpers::makeNoise<float> (2, blockSizes[(size_t) block % std::size (blockSizes)], random);
             processor.processBlock (buffer, midi);
             expectHealthy (buffer, std::to_string (rate) + " Hz, block " + std::to_string (block));
 
@@ -93,7 +79,7 @@ TEST (ChainRobustness, EveryStageAtItsExtremesStaysFinite)
 
         for (int block = 0; block < 40; ++block)
         {
-            auto buffer = noise (random, 256);
+            auto buffer = test_helpers::makeNoise<float> (2, 256, random);
             processor.processBlock (buffer, midi);
             expectHealthy (buffer, "all parameters at " + std::to_string (extreme));
 
@@ -115,7 +101,7 @@ TEST (ChainRobustness, EveryParameterReachesTheChainsAsALegalValueWhateverItIsSe
     const float hostile[] { nan, inf, -inf, 1.0e30f, -1.0e30f, -5.0f, 7.0f };
 
     const auto render = [&] (const std::string& where) {
-        auto buffer = noise (random, 256);
+        auto buffer = test_helpers::makeNoise<float> (2, 256, random);
         processor.processBlock (buffer, midi);
         expectHealthy (buffer, where);
 
@@ -186,7 +172,7 @@ TEST (ChainRobustness, AutomationFromAnotherThreadWhileBlocksRun)
 
     for (int block = 0; block < 400 && ! HasFatalFailure(); ++block)
     {
-        auto buffer = noise (random, 256);
+        auto buffer = test_helpers::makeNoise<float> (2, 256, random);
         processor.processBlock (buffer, midi);
         expectHealthy (buffer, "block " + std::to_string (block));
     }

@@ -2,8 +2,10 @@
 // sane, and the instance goes on rendering finite audio. CI runs these under AddressSanitizer and
 // UndefinedBehaviorSanitizer too.
 
+#include "helpers/FileHelpers.h"
+#include "helpers/ProcessorHelpers.h"
+#include "helpers/Signals.h"
 #include "helpers/TestHelpers.h"
-#include "processor/PluginProcessor.h"
 #include "presets/StateCodec.h"
 
 #include <gtest/gtest.h>
@@ -18,24 +20,8 @@
 
 namespace
 {
-    /** "VC2!", the length field, then the bytes as they are (no terminating zero unless given). */
-    juce::MemoryBlock frame (const juce::MemoryBlock& text, juce::uint32 lengthField)
-    {
-        juce::MemoryBlock block ("VC2!", 4);
-        const auto length = juce::ByteOrder::swapIfBigEndian (lengthField);
-        block.append (&length, 4);
-        block.append (text.getData(), text.getSize());
-        return block;
-    }
-
-    juce::MemoryBlock bytesOf (const std::string& text) { return { text.data(), text.size() }; }
-
-    juce::MemoryBlock frameText (const std::string& text)
-    {
-        auto withZero = bytesOf (text);
-        withZero.append ("", 1);
-        return frame (withZero, (juce::uint32) text.size());
-    }
+    using test_helpers::frameText;
+    using test_helpers::stateOf;
 
     std::string nested (int levels)
     {
@@ -54,11 +40,12 @@ namespace
     /** The root's opening tag followed by the start of a character that the bytes cut off. */
     juce::MemoryBlock cutCharacter (std::initializer_list<unsigned char> tail)
     {
-        auto text = bytesOf ("<K715_Calvara>");
-        for (auto byte : tail)
-            text.append (&byte, 1);
+        std::string text = "<K715_Calvara>";
 
-        return frame (text, (juce::uint32) text.getSize());
+        for (auto byte : tail)
+            text += (char) byte;
+
+        return frameText (text, false);
     }
 
     const std::string lowBandFrequency = "ov_k715_lbandfreq_sldr";
@@ -75,6 +62,9 @@ namespace
         juce::MemoryBlock bytes;
         Outcome outcome;
     };
+
+    /** The case's name in test listings (CTest names parameterised tests with it). */
+    void PrintTo (const CraftedInput& input, std::ostream* os) { *os << input.name; }
 
     std::vector<CraftedInput> craftedInputs()
     {
@@ -133,32 +123,13 @@ namespace
 
         for (int block = 0; block < 20; ++block)
         {
-            juce::AudioBuffer<float> buffer (2, 256);
-
-            for (int channel = 0; channel < 2; ++channel)
-                for (int i = 0; i < 256; ++i)
-                    buffer.setSample (channel, i, random.nextFloat() * 2.0f - 1.0f);
-
+            auto buffer = test_helpers::makeNoise<float> (2, 256, random);
             processor.processBlock (buffer, midi);
 
             for (int channel = 0; channel < 2; ++channel)
                 for (int i = 0; i < 256; ++i)
                     ASSERT_TRUE (std::isfinite (buffer.getSample (channel, i))) << "block " << block;
         }
-    }
-
-    juce::MemoryBlock stateOf (PluginProcessor& processor)
-    {
-        juce::MemoryBlock block;
-        processor.getStateInformation (block);
-        return block;
-    }
-
-    juce::MemoryBlock fileBytes (const juce::File& file)
-    {
-        juce::MemoryBlock bytes;
-        file.loadFileAsData (bytes);
-        return bytes;
     }
 
     class CraftedInputs : public testing::TestWithParam<CraftedInput>
@@ -181,8 +152,7 @@ TEST_P (CraftedInputs, AsAHostStateAreRejectedOrAppliedSanely)
     const auto& input = GetParam();
     test_helpers::ScopedSharedDocuments documents;
     PluginProcessor processor;
-    auto* outputGain = processor.apvts.getParameter ("ov_k715_mout_sldr");
-    outputGain->setValueNotifyingHost (outputGain->convertTo0to1 (-3.0f));
+    test_helpers::setPlainValue (processor, "ov_k715_mout_sldr", -3.0f);
     const auto before = stateOf (processor);
 
     processor.setStateInformation (input.bytes.getData(), (int) input.bytes.getSize());
@@ -209,8 +179,8 @@ TEST_P (CraftedInputs, AsTheDefaultPresetFileAreRejectedOrAppliedSanely)
 
     if (input.outcome == Outcome::rejected)
     {
-        EXPECT_EQ (fileBytes (file), input.bytes);
-        EXPECT_EQ (processor.apvts.getRawParameterValue ("ov_k715_mout_sldr")->load(), 0.0f);
+        EXPECT_EQ (test_helpers::bytesOf (file), input.bytes);
+        EXPECT_EQ (test_helpers::plainValueOf (processor, "ov_k715_mout_sldr"), 0.0f);
     }
 
     expectEveryParameterSane (processor);

@@ -1,4 +1,4 @@
-#include "processor/PluginProcessor.h"
+#include "helpers/ProcessorHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -169,8 +169,7 @@ TEST_F (MeterFixture, AHoldTimerFiringBeforeTheRestartOfALaterRiseDoesNotEndTheH
 TEST (LevelMeters, AMonoInstanceKeepsItsRightMetersAtTheFloor)
 {
     PluginProcessor processor;
-    processor.setPlayConfigDetails (1, 1, sampleRate, blockSize);
-    processor.prepareToPlay (sampleRate, blockSize);
+    test_helpers::prepare (processor, sampleRate, blockSize, 1);
     EXPECT_EQ (processor.hostInputChannels, 1);
 
     auto block = floatBlock (1, 0.5f, 0.0f);

@@ -4,8 +4,8 @@
 
 #include <initializer_list>
 #include <limits>
+#include <optional>
 #include <thread>
-#include <tuple>
 
 namespace
 {
@@ -21,21 +21,6 @@ namespace
     juce::String textAt (juce::RangedAudioParameter& parameter, float plainValue)
     {
         return parameter.getText (parameter.convertTo0to1 (plainValue), 1024);
-    }
-
-    /** Parameter name, typed text, the plain value it must set. */
-    using TypedCase = std::tuple<const char*, const char*, float>;
-
-    void expectTypedValues (std::initializer_list<TypedCase> cases)
-    {
-        PluginProcessor processor;
-
-        for (const auto& [name, text, expected] : cases)
-        {
-            auto& parameter = parameterNamed (processor, name);
-            const auto plain = parameter.convertFrom0to1 (parameter.getValueForText (text));
-            EXPECT_NEAR (plain, expected, 1.0e-4f) << name << " <- '" << text << "'";
-        }
     }
 } // namespace
 
@@ -117,47 +102,47 @@ TEST (ParameterLayout, DefaultsOutsideTheRangeArePresentedAsTheRangeMinimum)
     }
 }
 
-TEST (ParameterLayout, DefaultValueTexts)
+TEST (ParameterLayout, ValueTextsAtTheDefaultsAndAwayFromThem)
 {
     PluginProcessor processor;
 
-    const std::pair<const char*, const char*> cases[] {
-        { "Tremor Gain", "0.0" },   { "Tremor Freq", "10.20 Hz" }, { "LS Freq", "0" },
-        { "LS FT Freq", "0 Hz" },   { "LS FT Gain", "0.00 dB" },   { "LB Freq", "11.2" },
-        { "LB FT Gain", "0.00dB" }, { "MB FT Q", "0.0" },          { "HB Freq", "4840" },
-        { "HB FT Freq", "0" },      { "HS L/H", "ON" },            { "Soul", "0.4 %" },
-        { "Main Out", "0.00 dB" },  { "O2", "6.5 %" },             { "TX", "TX : LM" },
-        { "HPF Freq", "7.8 Hz" },   { "HPF Q", "0.71" },           { "LPF Freq", "33000 Hz" },
-        { "LPF Q", "0.51" },        { "HW", "HW : OFF" },          { "MSLR", "DI" },
-        { "Bias", "-12.00 dB" },    { "Scale", "0%" },             { "TIBO", "0" },
-        { "TIBO Sat.", "0.0" },
+    struct Case { const char* name; std::optional<float> plainValue; const char* text; }; // no value: the default
+
+    const Case cases[] {
+        { "Tremor Gain", {}, "0.0" },        { "Tremor Freq", {}, "10.20 Hz" },   { "LS Freq", {}, "0" },
+        { "LS FT Freq", {}, "0 Hz" },        { "LS FT Gain", {}, "0.00 dB" },     { "LB Freq", {}, "11.2" },
+        { "LB FT Gain", {}, "0.00dB" },      { "MB FT Q", {}, "0.0" },            { "HB Freq", {}, "4840" },
+        { "HB FT Freq", {}, "0" },           { "HS L/H", {}, "ON" },              { "Soul", {}, "0.4 %" },
+        { "Main Out", {}, "0.00 dB" },       { "O2", {}, "6.5 %" },               { "TX", {}, "TX : LM" },
+        { "HPF Freq", {}, "7.8 Hz" },        { "HPF Q", {}, "0.71" },             { "LPF Freq", {}, "33000 Hz" },
+        { "LPF Q", {}, "0.51" },             { "HW", {}, "HW : OFF" },            { "MSLR", {}, "DI" },
+        { "Bias", {}, "-12.00 dB" },         { "Scale", {}, "0%" },               { "TIBO", {}, "0" },
+        { "TIBO Sat.", {}, "0.0" },
+        { "LB FT Gain", 1.5f, "1.50dB" },    { "LS FT Gain", 1.5f, "1.50 dB" },   { "LB FT Q", 0.12f, "0.12" },
+        { "MB FT Q", 0.12f, "0.1" },         { "HB FT Freq", 500.0f, "500" },     { "HS FT Freq", 500.0f, "500 Hz" },
+        { "Scale", 50.0f, "50%" },           { "Soul", 50.0f, "50.0 %" },         { "LB Freq", 23.0f, "554.5" },
+        { "HB Freq", 23.0f, "20800" },       { "MB Freq", 0.0f, "131" },          { "MB Freq", 5.0f, "314.5" },
+        { "HW", 3.0f, "HW : 3" },            { "MSLR", 1.0f, "MID" },             { "MSLR", 2.0f, "SIDE" },
+        { "MSLR", 3.0f, "LEFT" },            { "MSLR", 4.0f, "RIGHT" },           { "TX", 0.0f, "TX : Low" },
+        { "TX", 2.0f, "TX : Mid" },          { "TX", 3.0f, "TX : MH" },           { "TX", 4.0f, "TX : High" },
+        { "HS L/H", 0.0f, "OFF" },           { "LS FT Gain", -5.0f, "-5.00 dB" }, { "Main Out", -3.25f, "-3.25 dB" },
+        { "LPF Freq", 10000.0f, "10000 Hz" },
     };
 
-    for (const auto& [name, text] : cases)
+    for (const auto& c : cases)
     {
-        auto& parameter = parameterNamed (processor, name);
-        EXPECT_EQ (parameter.getText (parameter.getDefaultValue(), 1024), juce::String (text)) << name;
-        EXPECT_EQ (parameter.getCurrentValueAsText(), juce::String (text)) << name;
+        auto& parameter = parameterNamed (processor, c.name);
+
+        if (! c.plainValue.has_value())
+        {
+            EXPECT_EQ (parameter.getText (parameter.getDefaultValue(), 1024), juce::String (c.text)) << c.name << " at its default";
+            EXPECT_EQ (parameter.getCurrentValueAsText(), juce::String (c.text)) << c.name << " at its default";
+        }
+        else
+        {
+            EXPECT_EQ (textAt (parameter, *c.plainValue), juce::String (c.text)) << c.name << " at " << *c.plainValue;
+        }
     }
-}
-
-TEST (ParameterLayout, ValueTextsAwayFromTheDefaults)
-{
-    PluginProcessor processor;
-
-    const std::tuple<const char*, float, const char*> cases[] {
-        { "LB FT Gain", 1.5f, "1.50dB" }, { "LS FT Gain", 1.5f, "1.50 dB" }, { "LB FT Q", 0.12f, "0.12" },
-        { "MB FT Q", 0.12f, "0.1" },      { "HB FT Freq", 500.0f, "500" },   { "HS FT Freq", 500.0f, "500 Hz" },
-        { "Scale", 50.0f, "50%" },        { "Soul", 50.0f, "50.0 %" },       { "LB Freq", 23.0f, "554.5" },
-        { "HB Freq", 23.0f, "20800" },    { "MB Freq", 5.0f, "314.5" },      { "HW", 3.0f, "HW : 3" },
-        { "MSLR", 1.0f, "MID" },          { "MSLR", 2.0f, "SIDE" },          { "MSLR", 3.0f, "LEFT" },
-        { "MSLR", 4.0f, "RIGHT" },        { "TX", 0.0f, "TX : Low" },        { "TX", 2.0f, "TX : Mid" },
-        { "TX", 3.0f, "TX : MH" },        { "TX", 4.0f, "TX : High" },       { "HS L/H", 0.0f, "OFF" },
-        { "LS FT Gain", -5.0f, "-5.00 dB" }, { "Main Out", -3.25f, "-3.25 dB" }, { "LPF Freq", 10000.0f, "10000 Hz" },
-    };
-
-    for (const auto& [name, value, text] : cases)
-        EXPECT_EQ (textAt (parameterNamed (processor, name), value), juce::String (text)) << name << " at " << value;
 }
 
 TEST (ParameterLayout, TextRulesOutsideTheLegalValuesFallBack)
@@ -181,9 +166,13 @@ TEST (ParameterLayout, TextsAreNeverShortened)
     }
 }
 
-TEST (ParameterLayout, TypedTextBecomesTheLeadingNumberSnappedToTheRange)
+TEST (ParameterLayout, TypedTextBecomesItsLeadingNumberSnappedToTheRangeAndNaNTheDefault)
 {
-    expectTypedValues ({
+    // Numbers beyond float's range too: they must not turn into infinity on the way. A switch is on
+    // only for a non-zero number.
+    struct Case { const char* name; const char* text; float plainValue; };
+
+    const Case cases[] {
         { "Main Out", "-3.25 dB", -3.25f },
         { "Main Out", "  +2.5", 2.5f },
         { "Main Out", "1e1", 10.0f },
@@ -192,32 +181,24 @@ TEST (ParameterLayout, TypedTextBecomesTheLeadingNumberSnappedToTheRange)
         { "LB Freq", "146.4", 23.0f },  // a step number, not a frequency
         { "Bias", "-40", -36.0f },
         { "TX", "TX : Mid", 0.0f },
-    });
-}
-
-TEST (ParameterLayout, SwitchesAreOnOnlyForANonZeroNumber)
-{
-    PluginProcessor processor;
-    auto& polarity = parameterNamed (processor, "Polarity");
-
-    const std::pair<const char*, float> cases[] { { "ON", 0.0f }, { "OFF", 0.0f }, { "1", 1.0f }, { "0", 0.0f }, { "-2", 1.0f } };
-
-    for (const auto& [text, expected] : cases)
-        EXPECT_EQ (polarity.getValueForText (text), expected) << text;
-}
-
-TEST (ParameterLayout, TypedNumbersBeyondTheRangeGiveItsEndAndNaNGivesTheDefault)
-{
-    // Numbers beyond float's range too: they must not turn into infinity on the way.
-    expectTypedValues ({
         { "Main Out", "1e40", 12.0f },   { "Main Out", "-1e40", -12.0f }, { "Main Out", "1e400 dB", 12.0f },
         { "Main Out", "inf", 12.0f },    { "Main Out", "-inf", -12.0f },  { "Main Out", "nan", 0.0f },
         { "Main Out", "NaN dB", 0.0f },  { "Bias", "-1e40", -36.0f },     { "Bias", "1e40", 0.0f },
         { "Bias", "-inf", -36.0f },      { "Bias", "nan", -12.0f },       { "HPF Q", "1e40", 1.0f },
         { "LPF Freq", "-1e39", 10000.0f }, { "Soul", "nan", 0.4f },       { "O2", "nan", 6.5f },
         { "Soul SW", "nan", 1.0f },      { "Polarity", "nan", 0.0f },     { "Polarity", "1e40", 1.0f },
-        { "Polarity", "-inf", 1.0f },
-    });
+        { "Polarity", "-inf", 1.0f },    { "Polarity", "ON", 0.0f },      { "Polarity", "OFF", 0.0f },
+        { "Polarity", "1", 1.0f },       { "Polarity", "0", 0.0f },       { "Polarity", "-2", 1.0f },
+    };
+
+    PluginProcessor processor;
+
+    for (const auto& c : cases)
+    {
+        auto& parameter = parameterNamed (processor, c.name);
+        const auto plain = parameter.convertFrom0to1 (parameter.getValueForText (c.text));
+        EXPECT_NEAR (plain, c.plainValue, 1.0e-4f) << c.name << " <- '" << c.text << "'";
+    }
 }
 
 TEST (ParameterLayout, ANaNValueShowsTheDefaultBandFrequency)
@@ -271,24 +252,4 @@ TEST (ParameterLayout, BuildingProcessorsOnSeveralThreadsAtOnceIsSafe)
         thread.join();
 
     EXPECT_EQ (paramIDArray.size(), before + 12 * 73);
-}
-
-TEST (SharedDefinitions, ProductStringsAndTables)
-{
-    EXPECT_EQ (Globals::NumOfCharsToDrop, 11);
-    const juce::String defaultFile = "Default" + Globals::PresetExtention;
-    EXPECT_EQ (defaultFile.dropLastCharacters (Globals::NumOfCharsToDrop), "Default");
-    EXPECT_EQ (Globals::PluginNameInPresetFile, "K715_Calvara");
-    EXPECT_EQ (Globals::MBFreqs[5], 314.5f);
-    EXPECT_EQ (Globals::MBFreqs[0], 131.0f);
-    EXPECT_EQ (Globals::MBNotchGains[12], -9.08644f);
-    EXPECT_EQ (Globals::LBNotchGains[12], -8.95881f);
-
-    // The low band's corrections differ from the mid band's in entries 2 and 5 to 12 only.
-    for (size_t i = 0; i < Globals::LBPeakGains.size(); ++i)
-    {
-        const bool differs = i == 2 || i >= 5;
-        EXPECT_EQ (Globals::LBPeakGains[i] != Globals::MBPeakGains[i], differs) << i;
-        EXPECT_EQ (Globals::LBNotchGains[i] != Globals::MBNotchGains[i], differs) << i;
-    }
 }

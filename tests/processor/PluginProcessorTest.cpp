@@ -1,5 +1,6 @@
+#include "helpers/ProcessorHelpers.h"
+#include "helpers/Signals.h"
 #include "helpers/TestHelpers.h"
-#include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -29,28 +30,30 @@ namespace
         int numCalls = 0;
     };
 
-    void setParameter (PluginProcessor& processor, const juce::String& id, float plainValue)
-    {
-        auto* parameter = processor.apvts.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
-    }
-
-    juce::AudioBuffer<float> makeNoise (int numChannels, int numSamples)
-    {
-        juce::Random random (42);
-        juce::AudioBuffer<float> buffer (numChannels, numSamples);
-
-        for (int channel = 0; channel < numChannels; ++channel)
-            for (int i = 0; i < numSamples; ++i)
-                buffer.setSample (channel, i, random.nextFloat() * 2.0f - 1.0f);
-
-        return buffer;
-    }
+    using test_helpers::setPlainValue;
 } // namespace
 
-TEST (PluginProcessor, AcceptsOnlyMonoToMonoAndStereoToStereo)
+TEST (PluginProcessor, ReportsItsIdentityAndAcceptsOnlyMonoToMonoAndStereoToStereo)
 {
     PluginProcessor processor;
+    EXPECT_EQ (processor.getName(), "K715 Calvara");
+    EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
+    EXPECT_FALSE (processor.acceptsMidi());
+    EXPECT_FALSE (processor.producesMidi());
+    EXPECT_FALSE (processor.isMidiEffect());
+    EXPECT_TRUE (processor.hasEditor());
+    EXPECT_EQ (processor.getNumPrograms(), 1);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_TRUE (processor.getProgramName (0).isEmpty());
+
+    auto* bypass = processor.getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+    EXPECT_EQ (bypass->getName (100), "Bypass");
+    EXPECT_EQ (bypass, processor.apvts.getParameter (pBypassBtn));
+
+    EXPECT_EQ (processor.getBusCount (true), 1);
+    EXPECT_EQ (processor.getBus (true, 0)->getName(), "Input");
+    EXPECT_EQ (processor.getBus (false, 0)->getName(), "Output");
 
     struct Case { const char* name; Set input; Set output; bool supported; };
     const Case cases[] {
@@ -69,28 +72,6 @@ TEST (PluginProcessor, AcceptsOnlyMonoToMonoAndStereoToStereo)
         layout.outputBuses.add (c.output);
         EXPECT_EQ (processor.checkBusesLayoutSupported (layout), c.supported) << c.name;
     }
-}
-
-TEST (PluginProcessor, ReportsItsIdentity)
-{
-    PluginProcessor processor;
-    EXPECT_EQ (processor.getName(), "K715 Calvara");
-    EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
-    EXPECT_FALSE (processor.acceptsMidi());
-    EXPECT_FALSE (processor.producesMidi());
-    EXPECT_FALSE (processor.isMidiEffect());
-    EXPECT_TRUE (processor.hasEditor());
-    EXPECT_EQ (processor.getNumPrograms(), 1);
-    EXPECT_EQ (processor.getCurrentProgram(), 0);
-    EXPECT_TRUE (processor.getProgramName (0).isEmpty());
-    EXPECT_EQ (processor.getBusCount (true), 1);
-    EXPECT_EQ (processor.getBus (true, 0)->getName(), "Input");
-    EXPECT_EQ (processor.getBus (false, 0)->getName(), "Output");
-
-    auto* bypass = processor.getBypassParameter();
-    ASSERT_NE (bypass, nullptr);
-    EXPECT_EQ (bypass->getName (100), "Bypass");
-    EXPECT_EQ (bypass, processor.apvts.getParameter (pBypassBtn));
 }
 
 TEST (PluginProcessor, StartsWithDefaultsAndEmptySnapshotsWhenThereIsNoPresetsFolder)
@@ -114,11 +95,11 @@ TEST (PluginProcessor, BypassedAudioPassesThroughBitForBit)
     {
         SCOPED_TRACE ("host block " + std::to_string (hostBlock) + ", prepared " + std::to_string (preparedBlock));
         PluginProcessor processor;
-        processor.setPlayConfigDetails (2, 2, 48000.0, preparedBlock);
-        processor.prepareToPlay (48000.0, preparedBlock);
-        setParameter (processor, pBypassBtn, 1.0f);
+        test_helpers::prepare (processor, 48000.0, preparedBlock);
+        setPlainValue (processor, pBypassBtn, 1.0f);
 
-        const auto input = makeNoise (2, hostBlock);
+        juce::Random random (42);
+        const auto input = test_helpers::makeNoise<float> (2, hostBlock, random);
         auto buffer = input;
         juce::MidiBuffer midi;
         processor.processBlock (buffer, midi);
@@ -169,7 +150,7 @@ TEST (PluginProcessor, PrepareRecordsTheHostSettingsAndPushesEveryValueIntoBothC
     PluginProcessor processor;
     CountingClient client;
     processor.stkContext.addClient (&client);
-    setParameter (processor, pBypassBtn, 1.0f);
+    setPlainValue (processor, pBypassBtn, 1.0f);
 
     for (int round = 0; round < 2; ++round)
     {
@@ -216,11 +197,11 @@ TEST (PluginProcessor, ModifiedFlagIsRaisedOnlyWhileTheRedDotTimerRuns)
 {
     PluginProcessor processor;
 
-    setParameter (processor, pMainOutSldr, 3.0f);
+    setPlainValue (processor, pMainOutSldr, 3.0f);
     EXPECT_FALSE (processor.presetModified.load());
 
     processor.startRedDotTimer();
-    setParameter (processor, pMainOutSldr, 4.0f);
+    setPlainValue (processor, pMainOutSldr, 4.0f);
     EXPECT_TRUE (processor.presetModified.load());
 
     processor.timerCallback (PluginProcessor::RedDotTimer);
@@ -228,7 +209,7 @@ TEST (PluginProcessor, ModifiedFlagIsRaisedOnlyWhileTheRedDotTimerRuns)
     EXPECT_EQ ((int) processor.getEXTRAState (Globals::pRedDotState, Globals::pEXTRATree), 1);
 
     processor.stopRedDotTimer();
-    setParameter (processor, pMainOutSldr, 5.0f);
+    setPlainValue (processor, pMainOutSldr, 5.0f);
     EXPECT_FALSE (processor.presetModified.load());
 }
 

@@ -1,6 +1,6 @@
+#include "helpers/FileHelpers.h"
+#include "helpers/ProcessorHelpers.h"
 #include "helpers/TestHelpers.h"
-#include "presets/PresetFile.h"
-#include "processor/PluginProcessor.h"
 #include "presets/StateCodec.h"
 
 #include <gtest/gtest.h>
@@ -9,33 +9,14 @@
 
 namespace
 {
-    void setParameter (PluginProcessor& processor, const juce::String& id, float plainValue)
-    {
-        auto* parameter = processor.apvts.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
-    }
-
-    float plainValue (PluginProcessor& processor, const juce::String& id)
-    {
-        return processor.apvts.getRawParameterValue (id)->load();
-    }
-
-    juce::MemoryBlock stateOf (PluginProcessor& processor)
-    {
-        juce::MemoryBlock block;
-        processor.getStateInformation (block);
-        return block;
-    }
+    using test_helpers::encodeXmlText;
+    using test_helpers::plainValueOf;
+    using test_helpers::setPlainValue;
+    using test_helpers::stateOf;
 
     juce::String textOf (const juce::MemoryBlock& block)
     {
         return juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, (int) block.getSize() - 9);
-    }
-
-    juce::MemoryBlock blockFromText (const juce::String& xmlText)
-    {
-        auto xml = juce::parseXML (xmlText);
-        return state_codec::encode (*xml);
     }
 
     juce::uint32 lengthField (const juce::MemoryBlock& block)
@@ -46,15 +27,6 @@ namespace
     void setLengthField (juce::MemoryBlock& block, juce::uint32 length)
     {
         block.copyFrom (&length, 4, 4);
-    }
-
-    /** A state around text that is not parsed to build it: magic, length, text, zero byte. */
-    juce::MemoryBlock blockAroundText (const std::string& text)
-    {
-        juce::MemoryBlock block ("VC2!\0\0\0\0", 8);
-        block.append (text.c_str(), text.size() + 1);
-        setLengthField (block, (juce::uint32) text.size());
-        return block;
     }
 
     /** The root with numLevels unclosed elements inside: the XML reader recurses once per level. */
@@ -102,7 +74,7 @@ TEST (PluginState, RoundTripsEveryParameterAndSettingsEntryIntoANewInstance)
     restored.setStateInformation (saved.getData(), (int) saved.getSize());
 
     for (const auto& spec : parameterTable)
-        EXPECT_EQ (plainValue (restored, *spec.identifier), plainValue (source, *spec.identifier)) << spec.name;
+        EXPECT_EQ (plainValueOf (restored, *spec.identifier), plainValueOf (source, *spec.identifier)) << spec.name;
 
     EXPECT_EQ (restored.getEXTRAState (Globals::pThemeBtn, Globals::pEXTRATree).toString(), "dark");
     EXPECT_EQ (stateOf (restored), saved);
@@ -112,7 +84,7 @@ TEST (PluginState, RoundTripsEveryParameterAndSettingsEntryIntoANewInstance)
 TEST (PluginState, UnacceptableBlocksChangeNothing)
 {
     PluginProcessor reference;
-    setParameter (reference, pMainOutSldr, 6.0f);
+    setPlainValue (reference, pMainOutSldr, 6.0f);
     const auto valid = stateOf (reference);
 
     auto wrongMagic = valid;
@@ -121,13 +93,13 @@ TEST (PluginState, UnacceptableBlocksChangeNothing)
     setLengthField (zeroLength, 0);
     auto negativeLength = valid;
     setLengthField (negativeLength, 0x80000000u);
-    const auto otherProduct = blockFromText ("<OTHER_Plugin><PARAM id=\"ov_k715_mout_sldr\" value=\"6\"/></OTHER_Plugin>");
+    const auto otherProduct = encodeXmlText ("<OTHER_Plugin><PARAM id=\"ov_k715_mout_sldr\" value=\"6\"/></OTHER_Plugin>");
     const juce::MemoryBlock eightBytes (valid.getData(), 8);
     const juce::MemoryBlock brokenXml = [] {
         juce::MemoryBlock block ("VC2!\x05\0\0\0<K71\0", 13);
         return block;
     }();
-    const auto deeplyNested = blockAroundText (deeplyNestedText());
+    const auto deeplyNested = test_helpers::frameText (deeplyNestedText());
     const juce::MemoryBlock cutOffCharacter ("VC2!\x0f\0\0\0<K715_Calvara>\xc3", 23); // no zero byte either
 
     const std::pair<const char*, const juce::MemoryBlock*> cases[] {
@@ -139,36 +111,36 @@ TEST (PluginState, UnacceptableBlocksChangeNothing)
     for (const auto& [name, block] : cases)
     {
         PluginProcessor processor;
-        setParameter (processor, pMainOutSldr, -4.0f);
+        setPlainValue (processor, pMainOutSldr, -4.0f);
         const auto before = stateOf (processor);
         processor.setStateInformation (block->getData(), (int) block->getSize());
         EXPECT_EQ (stateOf (processor), before) << name;
-        EXPECT_EQ (plainValue (processor, pMainOutSldr), -4.0f) << name;
+        EXPECT_EQ (plainValueOf (processor, pMainOutSldr), -4.0f) << name;
     }
 }
 
 TEST (PluginState, RootTagIsComparedIgnoringCaseAndTheUndoHistoryIsCleared)
 {
     PluginProcessor processor;
-    setParameter (processor, pBiasSldr, -20.0f); // leaves an undoable change
+    setPlainValue (processor, pBiasSldr, -20.0f); // leaves an undoable change
 
-    const auto block = blockFromText ("<k715_calvara><PARAM id=\"ov_k715_mout_sldr\" value=\"2.5\"/></k715_calvara>");
+    const auto block = encodeXmlText ("<k715_calvara><PARAM id=\"ov_k715_mout_sldr\" value=\"2.5\"/></k715_calvara>");
     processor.setStateInformation (block.getData(), (int) block.getSize());
 
-    EXPECT_EQ (plainValue (processor, pMainOutSldr), 2.5f);
+    EXPECT_EQ (plainValueOf (processor, pMainOutSldr), 2.5f);
     EXPECT_FALSE (processor.undoManager.canUndo());
 }
 
 TEST (PluginState, MissingOrNonFiniteParameterValuesTakeTheirDefaults)
 {
     PluginProcessor processor;
-    setParameter (processor, pBiasSldr, -20.0f);
-    setParameter (processor, pMainOutSldr, 5.0f);
-    setParameter (processor, pTremorGainSldr, 40.0f);
-    setParameter (processor, pPhaseBtn, 1.0f);
+    setPlainValue (processor, pBiasSldr, -20.0f);
+    setPlainValue (processor, pMainOutSldr, 5.0f);
+    setPlainValue (processor, pTremorGainSldr, 40.0f);
+    setPlainValue (processor, pPhaseBtn, 1.0f);
 
     // Bias is missing; Main Out, Tremor Gain and Polarity hold no finite number; LS FT Gain is given.
-    const auto block = blockFromText ("<K715_Calvara>"
+    const auto block = encodeXmlText ("<K715_Calvara>"
                                       "<PARAM id=\"ov_k715_mout_sldr\" value=\"nan\"/>"
                                       "<PARAM id=\"ov_k715_trgain_sldr\" value=\"inf\"/>"
                                       "<PARAM id=\"ov_k715_pol_btn\" value=\"-inf\"/>"
@@ -176,15 +148,15 @@ TEST (PluginState, MissingOrNonFiniteParameterValuesTakeTheirDefaults)
                                       "</K715_Calvara>");
     processor.setStateInformation (block.getData(), (int) block.getSize());
 
-    EXPECT_EQ (plainValue (processor, pBiasSldr), -12.0f);
-    EXPECT_EQ (plainValue (processor, pMainOutSldr), 0.0f);
-    EXPECT_EQ (plainValue (processor, pTremorGainSldr), 0.0f);
-    EXPECT_EQ (plainValue (processor, pPhaseBtn), 0.0f);
-    EXPECT_EQ (plainValue (processor, pLSGainFTSldr), 1.5f);
-    EXPECT_EQ (plainValue (processor, paramSoulSlider), 0.4f);
+    EXPECT_EQ (plainValueOf (processor, pBiasSldr), -12.0f);
+    EXPECT_EQ (plainValueOf (processor, pMainOutSldr), 0.0f);
+    EXPECT_EQ (plainValueOf (processor, pTremorGainSldr), 0.0f);
+    EXPECT_EQ (plainValueOf (processor, pPhaseBtn), 0.0f);
+    EXPECT_EQ (plainValueOf (processor, pLSGainFTSldr), 1.5f);
+    EXPECT_EQ (plainValueOf (processor, paramSoulSlider), 0.4f);
 
     for (const auto& spec : parameterTable)
-        EXPECT_TRUE (std::isfinite (plainValue (processor, *spec.identifier))) << spec.name;
+        EXPECT_TRUE (std::isfinite (plainValueOf (processor, *spec.identifier))) << spec.name;
 }
 
 TEST (PluginState, EveryChildNamingAParameterIsCheckedAndFiniteValuesEndInTheParametersRange)
@@ -210,14 +182,14 @@ TEST (PluginState, EveryChildNamingAParameterIsCheckedAndFiniteValuesEndInThePar
             const auto& range = parameter->getNormalisableRange();
             parameter->setValueNotifyingHost (0.7f); // away from every expected value
 
-            const auto block = blockFromText ("<K715_Calvara>" + juce::String (children).replace ("$", *id) + "</K715_Calvara>");
+            const auto block = encodeXmlText ("<K715_Calvara>" + juce::String (children).replace ("$", *id) + "</K715_Calvara>");
             processor.setStateInformation (block.getData(), (int) block.getSize());
 
             const std::array expectedValues {
                 parameter->convertFrom0to1 (parameter->getDefaultValue()), range.snapToLegalValue (3.0f), range.start, range.end,
             };
 
-            EXPECT_NEAR (plainValue (processor, *id), expectedValues[(size_t) expected], 1.0e-5f) << *id << ", " << name;
+            EXPECT_NEAR (plainValueOf (processor, *id), expectedValues[(size_t) expected], 1.0e-5f) << *id << ", " << name;
         }
     }
 }
@@ -227,27 +199,25 @@ TEST (PluginState, ADeeplyNestedPresetFileIsSkippedWhenAnInstanceStarts)
     test_helpers::ScopedSharedDocuments documents;
     const auto folder = documents.presetsFolder();
     folder.createDirectory();
-    const auto block = blockAroundText (deeplyNestedText());
+    const auto block = test_helpers::frameText (deeplyNestedText());
     folder.getChildFile ("Default.K715Preset").replaceWithData (block.getData(), block.getSize());
 
     PluginProcessor processor; // lists, names and loads the folder's presets
 
-    EXPECT_EQ (plainValue (processor, pMainOutSldr), 0.0f);
-    juce::MemoryBlock bytes;
-    folder.getChildFile ("Default.K715Preset").loadFileAsData (bytes);
-    EXPECT_EQ (bytes, block); // left as it is, like any file that does not decode
+    EXPECT_EQ (plainValueOf (processor, pMainOutSldr), 0.0f);
+    EXPECT_EQ (test_helpers::bytesOf (folder.getChildFile ("Default.K715Preset")), block); // left as it is, like any file that does not decode
 }
 
 TEST (PluginState, ALengthFieldLargerThanTheDataReadsOnlyTheBytesPresent)
 {
     PluginProcessor source;
-    setParameter (source, pMainOutSldr, 7.0f);
+    setPlainValue (source, pMainOutSldr, 7.0f);
     auto block = stateOf (source);
     setLengthField (block, (juce::uint32) block.getSize() * 4);
 
     PluginProcessor processor;
     processor.setStateInformation (block.getData(), (int) block.getSize());
-    EXPECT_EQ (plainValue (processor, pMainOutSldr), 7.0f);
+    EXPECT_EQ (plainValueOf (processor, pMainOutSldr), 7.0f);
 }
 
 TEST (PluginState, RandomAndTruncatedBlocksNeverCrashAndNeverLeaveBadValues)
@@ -289,7 +259,7 @@ TEST (PluginState, RandomAndTruncatedBlocksNeverCrashAndNeverLeaveBadValues)
     }
 
     for (const auto& spec : parameterTable)
-        EXPECT_TRUE (std::isfinite (plainValue (processor, *spec.identifier))) << spec.name;
+        EXPECT_TRUE (std::isfinite (plainValueOf (processor, *spec.identifier))) << spec.name;
 
     const auto after = stateOf (processor);
     EXPECT_NE (state_codec::decode (after.getData(), after.getSize()), nullptr);
@@ -348,14 +318,18 @@ TEST (SettingsEntries, KeysMatchIgnoringCaseAndEveryMatchIsUpdated)
     processor.setEXTRAState (5, Globals::pPresetIndex, Globals::pEXTRATree);
 
     for (const auto& child : processor.apvts.state)
+    {
         if (child.hasType ("EXTRA"))
+        {
             EXPECT_EQ ((int) child.getProperty ("value"), 5);
+        }
+    }
 }
 
 TEST (SettingsEntries, TheTreeNameIsExactForReadingButIgnoresCaseForWriting)
 {
     PluginProcessor processor;
-    const auto block = blockFromText ("<K715_Calvara><extra id=\"ov_k715_theme_btn\" value=\"1\"/></K715_Calvara>");
+    const auto block = encodeXmlText ("<K715_Calvara><extra id=\"ov_k715_theme_btn\" value=\"1\"/></K715_Calvara>");
     processor.setStateInformation (block.getData(), (int) block.getSize());
 
     EXPECT_EQ (processor.getEXTRAState (Globals::pThemeBtn, Globals::pEXTRATree).toString(), "Invalid Tree!!");
@@ -398,17 +372,12 @@ protected:
     juce::File writePreset (const juce::String& fileName, const juce::String& xmlText)
     {
         auto file = folder.getChildFile (fileName);
-        const auto block = blockFromText (xmlText);
+        const auto block = encodeXmlText (xmlText);
         file.replaceWithData (block.getData(), block.getSize());
         return file;
     }
 
-    static std::unique_ptr<juce::XmlElement> readPreset (const juce::File& file)
-    {
-        juce::MemoryBlock bytes;
-        file.loadFileAsData (bytes);
-        return state_codec::decode (bytes.getData(), bytes.getSize());
-    }
+    static std::unique_ptr<juce::XmlElement> readPreset (const juce::File& file) { return test_helpers::decodeFile (file); }
 };
 
 TEST_F (DefaultPresetEntries, AnEntryIsAppendedOnceAsTheLastChild)
@@ -425,8 +394,7 @@ TEST_F (DefaultPresetEntries, AnEntryIsAppendedOnceAsTheLastChild)
     EXPECT_EQ (last->getStringAttribute ("id"), Globals::pShowPlotterBtn);
     EXPECT_EQ (last->getStringAttribute ("value"), "1");
 
-    juce::MemoryBlock bytes;
-    file.loadFileAsData (bytes);
+    const auto bytes = test_helpers::bytesOf (file);
     EXPECT_EQ (lengthField (bytes), bytes.getSize() - 9);
     EXPECT_FALSE (textOf (bytes).containsAnyOf ("\r\n"));
 }
@@ -461,16 +429,14 @@ TEST_F (DefaultPresetEntries, EachDefaultFileIsEditedOnItsOwnContent)
 TEST_F (DefaultPresetEntries, FilesThatAreNotOursOrDoNotDecodeAreLeftAlone)
 {
     const auto other = folder.getChildFile ("Default.K715Preset");
-    const auto block = blockFromText ("<OTHER><EXTRA id=\"ov_k715_plotter_btn\" value=\"0\"/></OTHER>");
+    const auto block = encodeXmlText ("<OTHER><EXTRA id=\"ov_k715_plotter_btn\" value=\"0\"/></OTHER>");
     other.replaceWithData (block.getData(), block.getSize());
     const auto garbage = folder.getChildFile ("Other.K715Preset");
     garbage.replaceWithText ("not a preset");
 
     processor.setDefaultPresetParam (1, Globals::pShowPlotterBtn, Globals::pEXTRATree);
 
-    juce::MemoryBlock bytes;
-    other.loadFileAsData (bytes);
-    EXPECT_EQ (bytes, block);
+    EXPECT_EQ (test_helpers::bytesOf (other), block);
     EXPECT_EQ (garbage.loadFileAsString(), "not a preset");
 
     // A Default file that does not decode stays as it is, and no file is created.
@@ -492,14 +458,4 @@ TEST_F (DefaultPresetEntries, AFileIsWrittenOnlyWhenItsBytesChange)
     processor.setDefaultPresetParam (0, Globals::pShowPlotterBtn, Globals::pEXTRATree);
     EXPECT_GT (file.getLastModificationTime(), past);
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1); // no temporary left behind
-}
-
-TEST (PresetFileWriting, NeverWritesAnEmptyBlock)
-{
-    test_helpers::ScopedTempFolder temp;
-    const auto file = temp.get().getChildFile ("Default.K715Preset");
-    file.replaceWithText ("keep");
-
-    EXPECT_EQ (preset_file::writeIfChanged (file, {}), preset_file::WriteResult::failed);
-    EXPECT_EQ (file.loadFileAsString(), "keep");
 }

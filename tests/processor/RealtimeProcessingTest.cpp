@@ -2,18 +2,9 @@
 // they change between blocks (see helpers/AllocationCounter.h).
 
 #include "helpers/AllocationCounter.h"
-#include "processor/PluginProcessor.h"
+#include "helpers/ProcessorHelpers.h"
 
 #include <gtest/gtest.h>
-
-namespace
-{
-    void set (PluginProcessor& processor, const juce::String& id, float plainValue)
-    {
-        auto* parameter = processor.apvts.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
-    }
-} // namespace
 
 TEST (RealtimeProcessing, ProcessBlockNeitherAllocatesNorLocksAtAnyRatioWithEveryStageOn)
 {
@@ -30,10 +21,9 @@ TEST (RealtimeProcessing, ProcessBlockNeitherAllocatesNorLocksAtAnyRatioWithEver
                  { pOsButton, 1 }, { pModButton, 1 }, { pFixOsX2Btn, c.atX2 ? 1.0f : 0.0f }, { pLSActBtn, 1 }, { pHSActBtn, 1 },
                  { pLBGainSldr, 6 }, { pMBGainSldr, -6 }, { pHBGainSldr, 9 }, { pHPActBtn, 1 }, { pLPActBtn, 1 },
                  { pHWSldr, 5 }, { pTiboSldr, 60 }, { pTiboSideShelfBtn, 1 }, { paramMslrSlider, 1 }, { pPhaseBtn, 1 } })
-            set (processor, id, value);
+            test_helpers::setPlainValue (processor, id, value);
 
-        processor.setPlayConfigDetails (2, 2, c.rate, 256);
-        processor.prepareToPlay (c.rate, 256);
+        test_helpers::prepare (processor, c.rate, 256);
 
         juce::AudioBuffer<float> large (2, 1024), small (2, 256);
         juce::MidiBuffer midi;

@@ -1,5 +1,5 @@
 #include "helpers/ImageHelpers.h"
-#include "helpers/TestHelpers.h"
+#include "helpers/TempFolder.h"
 #include "widgets/ArtworkCatalogue.h"
 
 #include <BinaryData.h>
@@ -131,36 +131,6 @@ TEST (Artwork, EveryImageDividesIntoWholeFramesOfItsFrameCount)
     }
 }
 
-TEST (Artwork, LooksCutTheirStripsIntoTheFrameSizesOfTheLookTables)
-{
-    struct Case
-    {
-        int number, numLookFrames, frameWidth, frameHeight;
-    };
-
-    // Frame sizes as the button and slider looks list them, including the looks that use one
-    // frame less than their strip holds (small knob 80 of 81, fine-tune sliders 76 of 77).
-    const Case cases[] = {
-        { 42, 161, 188, 187 }, { 89, 161, 188, 187 }, { 43, 12, 188, 188 },  { 61, 111, 87, 287 },  { 62, 111, 113, 321 },
-        { 63, 111, 111, 321 }, { 64, 111, 113, 326 }, { 65, 111, 112, 324 }, { 66, 111, 90, 290 },  { 44, 24, 177, 178 },
-        { 45, 24, 178, 178 },  { 47, 25, 178, 178 },  { 54, 80, 59, 59 },    { 54, 81, 59, 59 },    { 97, 80, 59, 59 },
-        { 67, 76, 191, 58 },   { 69, 76, 192, 60 },   { 68, 76, 192, 57 },   { 112, 76, 192, 60 },  { 16, 5, 67, 38 },
-        { 17, 6, 60, 38 },     { 33, 113, 116, 34 },  { 30, 5, 54, 38 },     { 32, 3, 34, 25 },     { 38, 3, 156, 48 },
-        { 37, 3, 156, 48 },    { 50, 140, 34, 34 },   { 4, 1, 140, 1000 },   { 27, 4, 64, 38 },     { 36, 2, 16, 18 },
-        { 58, 2, 64, 64 },     { 40, 2, 78, 33 },     { 70, 2, 50, 24 },     { 41, 2, 37, 24 },     { 114, 2, 30, 30 },
-        { 35, 2, 48, 38 },     { 14, 2, 82, 26 },     { 2, 2, 28, 25 },      { 26, 2, 96, 38 },     { 22, 2, 22, 38 },
-    };
-
-    for (auto& c : cases)
-    {
-        SCOPED_TRACE (juce::String (c.number) + " cut into " + juce::String (c.numLookFrames));
-        const auto* entry = ArtworkCatalogue::findEntry (c.number);
-        ASSERT_NE (entry, nullptr);
-        EXPECT_EQ (entry->width, c.frameWidth);
-        EXPECT_EQ (ArtworkCatalogue::frameHeightWhenCutInto (*entry, c.numLookFrames), c.frameHeight);
-    }
-}
-
 TEST (Artwork, BrightAndDarkPartnersHaveEqualSizesAndFrames)
 {
     auto numPairs = 0;
@@ -280,20 +250,18 @@ TEST (Artwork, ValueReadoutFrameLeavesItsWindowClearAndLightsFramesOnlyWhenOn)
     juce::ImageCache::releaseUnusedImages();
 }
 
-TEST (ArtworkGenerator, TwoRunsWriteTheSameBytesAsTheEmbeddedImages)
+TEST (ArtworkGenerator, DrawsTheSameBytesAsTheRunThatMadeTheEmbeddedImages)
 {
-    test_helpers::ScopedTempFolder first, second;
-    ASSERT_TRUE (runGenerator (first.get()));
-    ASSERT_TRUE (runGenerator (second.get()));
+    // The build ran the generator once to embed the images; one more run shows that it draws the
+    // same bytes every time and that the embedded images are what it draws now.
+    test_helpers::ScopedTempFolder folder;
+    ASSERT_TRUE (runGenerator (folder.get()));
 
     for (auto& entry : ArtworkCatalogue::entries)
     {
         SCOPED_TRACE (nameOf (entry));
-        const auto fileName = ArtworkCatalogue::resourceName (entry.number) + ".png";
-        juce::MemoryBlock a, b;
-        ASSERT_TRUE (first.get().getChildFile (fileName).loadFileAsData (a));
-        ASSERT_TRUE (second.get().getChildFile (fileName).loadFileAsData (b));
-        EXPECT_TRUE (a == b);
-        EXPECT_TRUE (a == embeddedBytes (entry.number));
+        juce::MemoryBlock drawn;
+        ASSERT_TRUE (folder.get().getChildFile (ArtworkCatalogue::resourceName (entry.number) + ".png").loadFileAsData (drawn));
+        EXPECT_TRUE (drawn == embeddedBytes (entry.number));
     }
 }

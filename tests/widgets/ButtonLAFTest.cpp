@@ -1,3 +1,4 @@
+#include "helpers/ComponentHelpers.h"
 #include "helpers/ImageHelpers.h"
 #include "processor/PluginProcessor.h"
 #include "widgets/ArtworkCatalogue.h"
@@ -33,27 +34,15 @@ namespace
 
         ~PlacedButton() { button.setLookAndFeel (nullptr); }
 
-        juce::Image paint()
-        {
-            juce::Image image (juce::Image::ARGB, button.getWidth(), button.getHeight(), true);
-            juce::Graphics g (image);
-            button.paintEntireComponent (g, false);
-            return image;
-        }
-
-        juce::MouseEvent event (float x, float y, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
-        {
-            return { juce::Desktop::getInstance().getMainMouseSource(), { x, y }, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                     &button, &button, juce::Time::getCurrentTime(), { x, y }, juce::Time::getCurrentTime(), 1, false };
-        }
+        juce::Image paint() { return test_helpers::paintToImage (button); }
 
         /** A press and release at (x, y): the look sees the press, the button toggles and notifies its
             listeners (newest first, as JUCE does), then the look sees the release. */
         void click (float x, float y)
         {
-            look.mouseDown (event (x, y));
+            look.mouseDown (test_helpers::mouseEventAt (button, { x, y }));
             button.setToggleState (! button.getToggleState(), juce::sendNotificationSync);
-            look.mouseUp (event (x, y));
+            look.mouseUp (test_helpers::mouseEventAt (button, { x, y }));
         }
 
         ButtonLAF look;
@@ -61,33 +50,61 @@ namespace
     };
 } // namespace
 
-TEST (ButtonLook, EveryKindCutsItsStripIntoFramesOfTheCatalogueSize)
+TEST (ButtonLook, EveryKindCutsTheStripOfItsThemeIntoFramesOfTheSizeThePanelIsLaidOutFor)
 {
-    for (int type = 1; type < ButtonLAF::numButtonTypes; ++type)
+    struct Case { ButtonLAF::ButtonTypes type; int numFrames, frameWidth, frameHeight; };
+
+    // Frame sizes written out, the same in both themes.
+    const Case cases[] {
+        { ButtonLAF::Bypass, 2, 60, 38 },         { ButtonLAF::Polarity, 2, 58, 38 },
+        { ButtonLAF::DualMono, 2, 58, 38 },       { ButtonLAF::Oversampling, 2, 60, 38 },
+        { ButtonLAF::Modulation, 2, 65, 38 },     { ButtonLAF::ABSelect, 2, 96, 38 },
+        { ButtonLAF::ABCopy, 4, 64, 38 },         { ButtonLAF::PeakRms, 2, 65, 38 },
+        { ButtonLAF::SavePreset, 2, 56, 38 },     { ButtonLAF::SavePresetAs, 2, 56, 38 },
+        { ButtonLAF::PreviousPreset, 2, 22, 38 }, { ButtonLAF::NextPreset, 2, 22, 38 },
+        { ButtonLAF::Menu, 2, 62, 38 },           { ButtonLAF::Lock, 2, 16, 18 },
+        { ButtonLAF::GreenLed, 2, 64, 64 },       { ButtonLAF::HighShelfModeArrows, 2, 78, 33 },
+        { ButtonLAF::PaleGreenLed, 2, 64, 64 },   { ButtonLAF::DarkGreenLed, 2, 64, 64 },
+        { ButtonLAF::CyanLed, 2, 64, 64 },        { ButtonLAF::RedLed, 2, 64, 64 },
+        { ButtonLAF::YellowLed, 2, 64, 64 },      { ButtonLAF::LowShelfModeArrows, 2, 78, 33 },
+        { ButtonLAF::Solo, 2, 34, 38 },           { ButtonLAF::SaveWindowSize, 2, 50, 24 },
+        { ButtonLAF::SideShelf, 2, 37, 24 },      { ButtonLAF::Theme, 2, 30, 30 },
+        { ButtonLAF::AmberLed, 2, 64, 64 },       { ButtonLAF::BoostEngine, 2, 48, 38 },
+        { ButtonLAF::MoreOptions, 2, 82, 26 },    { ButtonLAF::Analyser, 2, 28, 25 },
+    };
+
+    ASSERT_EQ ((int) std::size (cases), ButtonLAF::numButtonTypes - 1);
+
+    for (const auto& c : cases)
     {
         for (const auto theme : { 1, 0 })
         {
-            SCOPED_TRACE (juce::String (type) + (theme == 1 ? " bright" : " dark"));
-            ButtonLAF look ((ButtonLAF::ButtonTypes) type, false, false);
+            SCOPED_TRACE (juce::String (c.type) + (theme == 1 ? " bright" : " dark"));
+            ButtonLAF look (c.type, false, false);
             look.theme = theme;
-            look.setupLAF ((ButtonLAF::ButtonTypes) type);
+            look.setupLAF (c.type);
 
-            const auto* entry = ArtworkCatalogue::findEntry (ButtonLAF::stripResource ((ButtonLAF::ButtonTypes) type, theme));
+            const auto* entry = ArtworkCatalogue::findEntry (ButtonLAF::stripResource (c.type, theme));
             ASSERT_NE (entry, nullptr);
+            EXPECT_TRUE (entry->theme == ArtworkCatalogue::Theme::both
+                         || entry->theme == (theme == 1 ? ArtworkCatalogue::Theme::bright : ArtworkCatalogue::Theme::dark));
 
-            const auto expectedFrames = type == ButtonLAF::ABCopy ? 4 : 2;
-            ASSERT_EQ (look.getFrames().size(), expectedFrames);
+            ASSERT_EQ (look.getFrames().size(), c.numFrames);
 
             for (const auto& frame : look.getFrames())
             {
-                EXPECT_EQ (frame.getWidth(), entry->width);
-                EXPECT_EQ (frame.getHeight(), entry->height / expectedFrames);
+                EXPECT_EQ (frame.getWidth(), c.frameWidth);
+                EXPECT_EQ (frame.getHeight(), c.frameHeight);
+                EXPECT_EQ (frame.getHeight(), entry->height / c.numFrames);
             }
 
             EXPECT_TRUE (samePixels (look.getOffImage(), look.getFrames()[0]));
             EXPECT_TRUE (samePixels (look.getOnImage(), look.getFrames()[1]));
         }
     }
+
+    EXPECT_EQ (ButtonLAF::stripResource (ButtonLAF::NoImage, 1), -1);
+    EXPECT_EQ (ButtonLAF::stripResource (ButtonLAF::numButtonTypes, 1), -1);
 }
 
 TEST (ButtonLook, TheToggleStateChoosesTheFrameAndKindZeroDrawsNothing)
@@ -217,22 +234,18 @@ TEST (ButtonLook, LookAndButtonMayBeDestroyedInEitherOrder)
         juce::ToggleButton button;
         button.setLookAndFeel (look.get());
         button.setSize (40, 40);
-        juce::Image image (juce::Image::ARGB, 40, 40, true);
-        juce::Graphics g (image);
-        button.paintEntireComponent (g, false);
+        test_helpers::paintToImage (button);
 
         look.reset(); // the look goes first: the button must not keep calling it
         button.setToggleState (true, juce::sendNotificationSync);
-        button.paintEntireComponent (g, false);
+        test_helpers::paintToImage (button);
     }
     {
         ButtonLAF look (ButtonLAF::GreenLed, true, true);
         auto button = std::make_unique<juce::ToggleButton>();
         button->setLookAndFeel (&look);
         button->setSize (40, 40);
-        juce::Image image (juce::Image::ARGB, 40, 40, true);
-        juce::Graphics g (image);
-        button->paintEntireComponent (g, false);
+        test_helpers::paintToImage (*button);
 
         button.reset(); // the button goes first: the look's timers must not touch it
         look.timerCallback (ButtonLAF::autoReleaseTimer);

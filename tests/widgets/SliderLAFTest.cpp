@@ -1,3 +1,4 @@
+#include "helpers/ComponentHelpers.h"
 #include "widgets/ArtworkCatalogue.h"
 #include "widgets/ArtworkImages.h"
 #include "widgets/SliderLAF.h"
@@ -31,19 +32,11 @@ namespace
 
         ~PlacedSlider() { slider.setLookAndFeel (nullptr); }
 
-        juce::Image paint()
-        {
-            juce::Image image (juce::Image::ARGB, slider.getWidth(), slider.getHeight(), true);
-            juce::Graphics g (image);
-            slider.paintEntireComponent (g, false);
-            return image;
-        }
+        juce::Image paint() { return test_helpers::paintToImage (slider); }
 
         juce::MouseEvent event (int x, int y, juce::ModifierKeys mods)
         {
-            const juce::Point<float> position ((float) x, (float) y);
-            return { juce::Desktop::getInstance().getMainMouseSource(), position, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                     &slider, &slider, juce::Time::getCurrentTime(), position, juce::Time::getCurrentTime(), 1, false };
+            return test_helpers::mouseEventAt (slider, { (float) x, (float) y }, mods);
         }
 
         void press (int x, int y, juce::ModifierKeys mods) { look.mouseDown (event (x, y, mods)); }
@@ -56,36 +49,68 @@ namespace
     const auto right = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
 } // namespace
 
-TEST (SliderLook, EveryKindCutsTheFramesItUses)
+TEST (SliderLook, EveryKindCutsTheStripOfItsThemeIntoFramesOfTheSizeThePanelIsLaidOutFor)
 {
-    for (int type = 1; type < SliderLAF::numSliderTypes; ++type)
+    struct Case { SliderLAF::SliderTypes type; int numFrames, frameWidth, frameHeight; };
+
+    // Frame sizes written out, the same in both themes. The resonance knobs use 80 of the small
+    // knob's 81 frames, and the solo strip cuts the two-frame solo switch in three on purpose.
+    const Case cases[] {
+        { SliderLAF::BigKnob, 161, 188, 187 },         { SliderLAF::BigSteppedKnob, 12, 188, 188 },
+        { SliderLAF::HighPassArc, 111, 87, 287 },      { SliderLAF::TremorGainArc, 111, 113, 321 },
+        { SliderLAF::HighShelfFreqArc, 111, 111, 321 }, { SliderLAF::LowShelfFreqArc, 111, 111, 321 },
+        { SliderLAF::LowShelfGainArc, 111, 113, 326 }, { SliderLAF::HighShelfGainArc, 111, 113, 326 },
+        { SliderLAF::O2Arc, 111, 112, 324 },           { SliderLAF::LowPassArc, 111, 90, 290 },
+        { SliderLAF::LowBandFreqKnob, 24, 177, 178 },  { SliderLAF::MidBandFreqKnob, 24, 178, 178 },
+        { SliderLAF::HighBandFreqKnob, 24, 178, 178 }, { SliderLAF::LowBandGainKnob, 25, 178, 178 },
+        { SliderLAF::MidBandGainKnob, 25, 178, 178 },  { SliderLAF::HighBandGainKnob, 25, 178, 178 },
+        { SliderLAF::HighPassResKnob, 80, 59, 59 },    { SliderLAF::LowPassResKnob, 80, 59, 59 },
+        { SliderLAF::QTrimSlider, 76, 191, 58 },       { SliderLAF::FreqTrimSlider, 76, 192, 60 },
+        { SliderLAF::GainTrimSlider, 76, 192, 57 },    { SliderLAF::TxSelector, 5, 67, 38 },
+        { SliderLAF::HwSelector, 6, 60, 38 },          { SliderLAF::OutputDisplay, 113, 116, 34 },
+        { SliderLAF::StereoModeSelector, 5, 54, 38 },  { SliderLAF::SoloStrip, 3, 34, 25 },
+        { SliderLAF::QRangeSelector, 3, 156, 48 },     { SliderLAF::QRangeSelectorReversed, 3, 156, 48 },
+        { SliderLAF::SmallKnob, 81, 59, 59 },          { SliderLAF::TrimScrew, 140, 34, 34 },
+        { SliderLAF::StaticImage, 1, 140, 1000 },
+    };
+
+    ASSERT_EQ ((int) std::size (cases), SliderLAF::numSliderTypes - 1);
+
+    for (const auto& c : cases)
     {
         for (const auto theme : { 1, 0 })
         {
-            SCOPED_TRACE (juce::String (type) + (theme == 1 ? " bright" : " dark"));
-            const auto strip = SliderLAF::stripFor ((SliderLAF::SliderTypes) type, theme);
+            SCOPED_TRACE (juce::String (c.type) + (theme == 1 ? " bright" : " dark"));
+            const auto strip = SliderLAF::stripFor (c.type, theme);
             const auto* entry = ArtworkCatalogue::findEntry (strip.resource);
             ASSERT_NE (entry, nullptr);
+            EXPECT_TRUE (entry->theme == ArtworkCatalogue::Theme::both
+                         || entry->theme == (theme == 1 ? ArtworkCatalogue::Theme::bright : ArtworkCatalogue::Theme::dark));
 
-            SliderLAF look ((SliderLAF::SliderTypes) type, juce::Slider::NoTextBox);
+            SliderLAF look (c.type, juce::Slider::NoTextBox);
             look.theme = theme;
-            look.setupLAF ((SliderLAF::SliderTypes) type);
+            look.setupLAF (c.type);
 
-            ASSERT_EQ (look.getNumFrames(), strip.numFrames);
-            ASSERT_EQ (look.getFrames().size(), strip.numFrames);
-            EXPECT_EQ (look.steps, strip.numFrames);
+            EXPECT_EQ (strip.numFrames, c.numFrames);
+            ASSERT_EQ (look.getNumFrames(), c.numFrames);
+            ASSERT_EQ (look.getFrames().size(), c.numFrames);
+            EXPECT_EQ (look.steps, c.numFrames);
+            EXPECT_EQ (look.getFrames()[0].getWidth(), c.frameWidth);
+            EXPECT_EQ (look.getFrames()[0].getHeight(), c.frameHeight);
 
             // The frame height is the strip height integer-divided by the look's count, which also
             // lines the frames up where the strip holds one frame more than the look uses.
-            EXPECT_EQ (look.getFrames()[0].getHeight(), entry->height / strip.numFrames);
-            EXPECT_EQ (look.getFrames()[0].getWidth(), entry->width);
+            EXPECT_EQ (look.getFrames()[0].getHeight(), entry->height / c.numFrames);
 
-            // Kind 26 cuts the two-frame solo strip in three on purpose; every other look lands on
-            // the strip's own frames.
-            if (type != SliderLAF::SoloStrip)
+            if (c.type != SliderLAF::SoloStrip)
+            {
                 EXPECT_EQ (look.getFrames()[0].getHeight(), ArtworkCatalogue::frameHeight (*entry));
+            }
         }
     }
+
+    EXPECT_EQ (SliderLAF::stripFor (SliderLAF::NoImage, 1).resource, -1);
+    EXPECT_EQ (SliderLAF::stripFor (SliderLAF::numSliderTypes, 1).resource, -1);
 }
 
 TEST (SliderLook, FilmStripFramesRoundHalfAwayFromZero)
@@ -209,12 +234,7 @@ TEST (SliderLook, TheOutputDisplayShowsItsValueUnlessBeingEdited)
     EXPECT_GE (display.look.getLastDrawnFrame(), 0);
 
     // Lime-green text is drawn over the frame: some pixel is lime green.
-    const auto image = display.paint();
-    bool hasLimeGreen = false;
-    for (int y = 0; y < image.getHeight() && ! hasLimeGreen; ++y)
-        for (int x = 0; x < image.getWidth() && ! hasLimeGreen; ++x)
-            hasLimeGreen = image.getPixelAt (x, y).withAlpha (1.0f) == juce::Colours::limegreen;
-    EXPECT_TRUE (hasLimeGreen);
+    EXPECT_TRUE (test_helpers::anyPixel (display.paint(), [] (juce::Colour pixel) { return pixel.withAlpha (1.0f) == juce::Colours::limegreen; }));
 }
 
 TEST (SliderLook, AFrameStaysUndistortedWhateverHeightItIsGiven)
@@ -224,14 +244,9 @@ TEST (SliderLook, AFrameStaysUndistortedWhateverHeightItIsGiven)
     const auto image = knob.paint();
 
     // The 59 x 59 knob fills the slider: pixels near the top and bottom are drawn.
-    bool topDrawn = false, bottomDrawn = false;
-    for (int x = 0; x < 59; ++x)
-    {
-        topDrawn |= image.getPixelAt (x, 5).getAlpha() > 0;
-        bottomDrawn |= image.getPixelAt (x, 53).getAlpha() > 0;
-    }
-    EXPECT_TRUE (topDrawn);
-    EXPECT_TRUE (bottomDrawn);
+    const auto isDrawn = [] (juce::Colour pixel) { return pixel.getAlpha() > 0; };
+    EXPECT_TRUE (test_helpers::anyPixel (image.getClippedImage ({ 0, 5, 59, 1 }), isDrawn));
+    EXPECT_TRUE (test_helpers::anyPixel (image.getClippedImage ({ 0, 53, 59, 1 }), isDrawn));
 }
 
 TEST (SliderLook, TextBoxBoundsFollowTheKind)
@@ -297,9 +312,7 @@ TEST (SliderLook, LookAndSliderMayBeDestroyedInEitherOrder)
         auto slider = std::make_unique<juce::Slider>();
         slider->setLookAndFeel (&look);
         slider->setBounds (0, 0, 67, 38);
-        juce::Image image (juce::Image::ARGB, 67, 38, true);
-        juce::Graphics g (image);
-        slider->paintEntireComponent (g, false);
+        test_helpers::paintToImage (*slider);
         slider.reset();
         look.timerCallback (SliderLAF::fadeInTimer);
     }
@@ -308,11 +321,9 @@ TEST (SliderLook, LookAndSliderMayBeDestroyedInEitherOrder)
         juce::Slider slider;
         slider.setLookAndFeel (look.get());
         slider.setBounds (0, 0, 90, 90);
-        juce::Image image (juce::Image::ARGB, 90, 90, true);
-        juce::Graphics g (image);
-        slider.paintEntireComponent (g, false);
+        test_helpers::paintToImage (slider);
         look.reset(); // the slider keeps working with JUCE's own look
-        slider.paintEntireComponent (g, false);
+        test_helpers::paintToImage (slider);
     }
     SUCCEED();
 }

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+/** Painting components and making mouse events for widget tests. */
+namespace test_helpers
+{
+    /** The component and its children painted into a new transparent image of its size. */
+    inline juce::Image paintToImage (juce::Component& component)
+    {
+        juce::Image image (juce::Image::ARGB, component.getWidth(), component.getHeight(), true);
+        juce::Graphics g (image);
+        component.paintEntireComponent (g, false);
+        return image;
+    }
+
+    /** A press at position on component by the main mouse source, as a look sees it: one click,
+        now, with the given buttons and keys. */
+    inline juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<float> position,
+                                          juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+    {
+        return { juce::Desktop::getInstance().getMainMouseSource(), position, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                 &component, &component, juce::Time::getCurrentTime(), position, juce::Time::getCurrentTime(), 1, false };
+    }
+
+    /** Whether any pixel of the image passes the test. */
+    inline bool anyPixel (const juce::Image& image, const std::function<bool (juce::Colour)>& test)
+    {
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (test (image.getPixelAt (x, y)))
+                    return true;
+
+        return false;
+    }
+} // namespace test_helpers

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "presets/StateCodec.h"
+
+#include <juce_core/juce_core.h>
+
+#include <string>
+
+#include <sys/stat.h>
+
+/** Files, preset files and state blocks, read and made the way the tests check them. */
+namespace test_helpers
+{
+    /** The file's bytes; none when it cannot be read. */
+    inline juce::MemoryBlock bytesOf (const juce::File& file)
+    {
+        juce::MemoryBlock bytes;
+        file.loadFileAsData (bytes);
+        return bytes;
+    }
+
+    /** The permission bits of the file (links followed), or -1 when it cannot be examined. */
+    inline int permissionsOf (const juce::File& file)
+    {
+        struct stat info {};
+        return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 ? (int) (info.st_mode & 07777) : -1;
+    }
+
+    /** Bytes framed as a state without being parsed: "VC2!", lengthField (little-endian) and the
+        bytes as they are. */
+    inline juce::MemoryBlock frameBytes (const void* data, size_t numBytes, juce::uint32 lengthField)
+    {
+        juce::MemoryBlock block ("VC2!", 4);
+        const auto length = juce::ByteOrder::swapIfBigEndian (lengthField);
+        block.append (&length, sizeof (length));
+        block.append (data, numBytes);
+        return block;
+    }
+
+    /** Text framed as a state without being parsed: its length, the text and, unless told
+        otherwise, the terminating zero byte. */
+    inline juce::MemoryBlock frameText (const std::string& text, bool withZeroByte = true)
+    {
+        auto block = frameBytes (text.data(), text.size(), (juce::uint32) text.size());
+
+        if (withZeroByte)
+            block.append ("", 1);
+
+        return block;
+    }
+
+    /** XML text as a binary state, the form of the plug-in state and the preset files. */
+    inline juce::MemoryBlock encodeXmlText (const juce::String& xmlText)
+    {
+        return state_codec::encode (*juce::parseXML (xmlText));
+    }
+
+    /** The XML of a preset file; null when it does not decode. */
+    inline std::unique_ptr<juce::XmlElement> decodeFile (const juce::File& file)
+    {
+        const auto bytes = bytesOf (file);
+        return state_codec::decode (bytes.getData(), bytes.getSize());
+    }
+} // namespace test_helpers
