@@ -1,5 +1,5 @@
 # The artwork tests (tests/widgets/ArtworkTest.cpp) decode the embedded images and run the
-# generator twice to check that it draws the same bytes.
+# generator once to check that it draws the bytes the build embedded.
 if(TARGET K715Tests)
     add_dependencies(K715Tests K715ArtworkGenerator)
     target_link_libraries(K715Tests PRIVATE K715Artwork)
