@@ -1,6 +1,7 @@
 #include "SubProcessor.h"
 
 #include "EqStageSettings.h"
+#include "EqualiserPass.h"
 
 #include "../shared/Globals.h"
 #include "../shared/ParameterTable.h"
@@ -150,275 +151,6 @@ namespace
                 channels[channel][i] = filter.processSample (channel, channels[channel][i]);
 
         filter.snapToZero();
-    }
-
-    /** A sample after AudioBuffer::applyGain: a gain of 1 leaves it, 0 clears it. */
-    inline double withGain (double sample, double gain) noexcept
-    {
-        return gain == 1.0 ? sample : gain == 0.0 ? 0.0 : sample * gain;
-    }
-
-    /** destination after AudioBuffer::addFrom of source with a gain: 0 adds nothing, 1 adds it. */
-    inline double plusScaled (double destination, double source, double gain) noexcept
-    {
-        return gain == 0.0 ? destination : gain == 1.0 ? destination + source : destination + source * gain;
-    }
-
-    /** The gains of AudioBuffer::applyGainRamp from startGain to endGain over numSamples samples,
-        one per call of next. */
-    struct GainRamp
-    {
-        GainRamp (double startGain, double endGain, int numSamples) noexcept
-            : gain (startGain), increment ((endGain - startGain) / (float) numSamples), isConstant (startGain == endGain)
-        {
-        }
-
-        /** The sample after this step's gain. */
-        double apply (double sample) const noexcept { return isConstant ? withGain (sample, gain) : sample * gain; }
-        void next() noexcept { gain += increment; }
-
-        double gain, increment;
-        bool isConstant;
-    };
-
-    using StateVariableFilter = juce::dsp::StateVariableTPTFilter<double>;
-
-    /** Equaliser stages that run over a block in one pass, in chain order: tremor section, low
-        shelf, bands, high shelf and Air, high-pass, low-pass section; stages left null pass the
-        signal on. The pass interleaves the stages sample by sample (see runPassStep), so their
-        recurrences overlap; every stage computes what it computes alone. */
-    struct EqualiserPass
-    {
-        /** Sections in series, run as the pairs when they are loaded. */
-        struct Sections
-        {
-            MSIIR* const* sections = nullptr;
-            int count = 0;
-            MSIIR::SeriesPairs* pairs = nullptr;
-        };
-
-        struct LowShelf
-        {
-            StateVariableFilter* filter = nullptr;
-            double gain = 1.0, sign = 1.0;
-        };
-
-        /** The high shelf and the Air filter after it, with their gain ramps. */
-        struct HighShelf
-        {
-            StateVariableFilter* filter = nullptr;
-            StateVariableFilter* air = nullptr;
-            GainRamp ramp { 1.0, 1.0, 1 }, airRamp { 1.0, 1.0, 1 };
-            double sign = 1.0;
-        };
-
-        Sections tremor;
-        LowShelf lowShelf;
-        Sections bands;
-        HighShelf highShelf;
-        StateVariableFilter* highPass = nullptr;
-        Sections lowPass;
-    };
-
-    template <typename Step>
-    [[gnu::always_inline]] inline void runSeries (const EqualiserPass::Sections& sections, double& left, double& right) noexcept
-    {
-        auto* series = sections.pairs;
-
-        if (series == nullptr || series->count == 0)
-            return;
-
-        const auto y = smacore::runSections<Step> (series->pairs, series->count, smacore::makeLanes (left, right));
-        left = smacore::leftLane (y);
-        right = smacore::rightLane (y);
-    }
-
-    // The pass's stages in chain order.
-    enum PassStage { tremorStage, lowShelfStage, bandsStage, highShelfStage, airStage, highPassStage, lowPassStage, numPassStages };
-
-    /** samples += sign x the filter's output at the ramp's gain, then the ramp's next step. */
-    template <int numChannels>
-    [[gnu::always_inline]] inline void addRampedHighPass (StateVariableFilter& filter, GainRamp& ramp, double sign, double (&samples)[2]) noexcept
-    {
-        for (int channel = 0; channel < numChannels; ++channel)
-            samples[channel] = plusScaled (samples[channel], ramp.apply (filter.processSample (channel, samples[channel])), sign);
-
-        ramp.next();
-    }
-
-    /** One sample pair through one stage of the pass; a stage that is off passes it on. */
-    template <typename Step, int numChannels>
-    [[gnu::always_inline]] inline void runStage (EqualiserPass& pass, int stage, double (&samples)[2]) noexcept
-    {
-        switch (stage)
-        {
-            case tremorStage:
-                runSeries<Step> (pass.tremor, samples[0], samples[1]);
-                break;
-
-            case lowShelfStage:
-                if (auto& shelf = pass.lowShelf; shelf.filter != nullptr)
-                    for (int channel = 0; channel < numChannels; ++channel)
-                        samples[channel] = plusScaled (samples[channel], shelf.filter->processSample (channel, withGain (samples[channel], shelf.gain)), shelf.sign);
-                break;
-
-            case bandsStage:
-                runSeries<Step> (pass.bands, samples[0], samples[1]);
-                break;
-
-            case highShelfStage:
-                if (auto& shelf = pass.highShelf; shelf.filter != nullptr)
-                    addRampedHighPass<numChannels> (*shelf.filter, shelf.ramp, shelf.sign, samples);
-                break;
-
-            case airStage:
-                if (auto& shelf = pass.highShelf; shelf.filter != nullptr)
-                    addRampedHighPass<numChannels> (*shelf.air, shelf.airRamp, shelf.sign, samples);
-                break;
-
-            case highPassStage:
-                if (pass.highPass != nullptr)
-                    for (int channel = 0; channel < numChannels; ++channel)
-                        samples[channel] = pass.highPass->processSample (channel, samples[channel]);
-                break;
-
-            case lowPassStage:
-                runSeries<Step> (pass.lowPass, samples[0], samples[1]);
-                break;
-
-            default:
-                break;
-        }
-    }
-
-    /** Step t of the pass: stage s works on sample t - s, taking what stage s - 1 handed on in
-        step t - 1, so that the stages of one step do not wait for each other. atEdges: some
-        stages have no sample in this step. */
-    template <typename Step, int numChannels, bool atEdges>
-    [[gnu::always_inline]] inline void runPassStep (EqualiserPass& pass, double (&handedOn)[numPassStages][2],
-                                                    double* left, double* right, int t, int numSamples) noexcept
-    {
-        // Last stage first, so that each stage still reads the previous step's hand-on.
-       #pragma GCC unroll 8
-        for (int stage = numPassStages - 1; stage >= 0; --stage)
-        {
-            const auto i = t - stage;
-
-            if (atEdges && (i < 0 || i >= numSamples))
-                continue;
-
-            double samples[2];
-
-            if (stage == 0)
-            {
-                samples[0] = left[i];
-                samples[1] = numChannels == 2 ? right[i] : 0.0;
-            }
-            else
-            {
-                samples[0] = handedOn[stage - 1][0];
-                samples[1] = handedOn[stage - 1][1];
-            }
-
-            runStage<Step, numChannels> (pass, stage, samples);
-
-            if (stage == numPassStages - 1)
-            {
-                left[i] = samples[0];
-
-                if (numChannels == 2)
-                    right[i] = samples[1];
-            }
-            else
-            {
-                handedOn[stage][0] = samples[0];
-                handedOn[stage][1] = samples[1];
-            }
-        }
-    }
-
-    template <typename Step, int numChannels>
-    [[gnu::always_inline]] inline void runPassOn (EqualiserPass& pass, double* left, double* right, int numSamples) noexcept
-    {
-        constexpr int fill = numPassStages - 1; // steps before the last stage has a sample
-        double handedOn[numPassStages][2] {};
-        const auto numSteps = numSamples + fill;
-        auto t = 0;
-
-        for (; t < juce::jmin (fill, numSteps); ++t)
-            runPassStep<Step, numChannels, true> (pass, handedOn, left, right, t, numSamples);
-
-        for (; t < numSamples; ++t)
-            runPassStep<Step, numChannels, false> (pass, handedOn, left, right, t, numSamples);
-
-        for (; t < numSteps; ++t)
-            runPassStep<Step, numChannels, true> (pass, handedOn, left, right, t, numSamples);
-    }
-
-    template <typename Step>
-    [[gnu::always_inline]] inline void runPassWith (EqualiserPass& pass, double* left, double* right, int numSamples) noexcept
-    {
-        if (right != nullptr)
-            runPassOn<Step, 2> (pass, left, right, numSamples);
-        else
-            runPassOn<Step, 1> (pass, left, right, numSamples);
-    }
-
-    [[gnu::flatten]] void runPassPlain (EqualiserPass& pass, double* left, double* right, int numSamples) noexcept
-    {
-        runPassWith<smacore::PlainStep> (pass, left, right, numSamples);
-    }
-
-   #if K715_CAN_DISPATCH_FMA
-    // Built for fused multiply-adds, which the compiler may also use inside the state-variable
-    // filters: their results differ only by rounding.
-    [[gnu::target ("fma"), gnu::flatten]] void runPassFused (EqualiserPass& pass, double* left, double* right, int numSamples) noexcept
-    {
-        runPassWith<smacore::FusedStep> (pass, left, right, numSamples);
-    }
-   #endif
-
-    /** The pass over channels 0 and 1 of the buffer (channel 0 alone for one channel), then the
-        snap of each state-variable filter after its block. */
-    void runPass (EqualiserPass pass, juce::AudioBuffer<double>& buffer) noexcept
-    {
-        if (buffer.getNumChannels() == 0)
-            return;
-
-        auto* left = buffer.getWritePointer (0);
-        auto* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
-
-       #if K715_CAN_DISPATCH_FMA
-        if (smacore::hasFusedMultiplyAdd())
-            runPassFused (pass, left, right, buffer.getNumSamples());
-        else
-       #endif
-            runPassPlain (pass, left, right, buffer.getNumSamples());
-
-        for (auto* filter : { pass.lowShelf.filter, pass.highShelf.filter, pass.highShelf.air, pass.highPass })
-            if (filter != nullptr)
-                filter->snapToZero();
-    }
-
-    /** The pass one stage at a time, the sections through their block path: for sections that
-        can't run as pairs. */
-    void runStageByStage (const EqualiserPass& pass, juce::AudioBuffer<double>& buffer) noexcept
-    {
-        const auto filterSeries = [&buffer] (const EqualiserPass::Sections& series) {
-            MSIIR::filterSeries (series.sections, series.count, buffer);
-        };
-
-        EqualiserPass lowShelf, highShelf, highPass;
-        lowShelf.lowShelf = pass.lowShelf;
-        highShelf.highShelf = pass.highShelf;
-        highPass.highPass = pass.highPass;
-
-        filterSeries (pass.tremor);
-        runPass (lowShelf, buffer);
-        filterSeries (pass.bands);
-        runPass (highShelf, buffer);
-        runPass (highPass, buffer);
-        filterSeries (pass.lowPass);
     }
 
     /** One section through the series path, which filters both channels together. */
@@ -1203,8 +935,8 @@ void SubProcessor::processWet (juce::AudioBuffer<double>& buffer)
     {
         // Both gains ramp from their last values across the block.
         shelves.highShelf = { &highShelfFilter, &airFilter,
-                              GainRamp ((double) highShelfGainLast, (double) highShelfGain, numSamples),
-                              GainRamp ((double) airGainLast, (double) airGain, numSamples),
+                              EqualiserPass::GainRamp ((double) highShelfGainLast, (double) highShelfGain, numSamples),
+                              EqualiserPass::GainRamp ((double) airGainLast, (double) airGain, numSamples),
                               isOn (F::hsBoostCut) ? -1.0 : 1.0 };
         highShelfGainLast = highShelfGain;
         airGainLast = airGain;
@@ -1223,9 +955,9 @@ void SubProcessor::processWet (juce::AudioBuffer<double>& buffer)
 
     const auto runEqualiser = [&w, asPairs] (const EqualiserPass& pass) {
         if (asPairs)
-            runPass (pass, w);
+            pass.run (w);
         else
-            runStageByStage (pass, w);
+            pass.runStageByStage (w);
     };
 
     const auto saturationRuns = isOn (F::soulOn);
