@@ -165,7 +165,56 @@ namespace
 } // namespace
 
 //==============================================================================
+void EqualiserPass::beginBlock (Pairs& room, int numChannels) noexcept
+{
+    tremor.pairs = &room.tremor;
+    bands.pairs = &room.bands;
+    lowPass.pairs = &room.lowPass;
+
+    for (const auto* series : { &tremor, &bands, &lowPass })
+        MSIIR::beginSeries (series->sections.data(), series->count);
+
+    runsAsPairs = MSIIR::loadPairs (tremor.sections.data(), tremor.count, numChannels, *tremor.pairs)
+                  && MSIIR::loadPairs (bands.sections.data(), bands.count, numChannels, *bands.pairs)
+                  && MSIIR::loadPairs (lowPass.sections.data(), lowPass.count, numChannels, *lowPass.pairs);
+}
+
+void EqualiserPass::endBlock() noexcept
+{
+    if (runsAsPairs)
+        for (const auto* series : { &tremor, &bands, &lowPass })
+            MSIIR::storePairs (*series->pairs);
+
+    for (const auto* series : { &tremor, &bands, &lowPass })
+        MSIIR::endSeries (series->sections.data(), series->count);
+}
+
+EqualiserPass EqualiserPass::upToAir() const noexcept
+{
+    auto part = *this;
+    part.highPass = nullptr;
+    part.lowPass = {};
+    return part;
+}
+
+EqualiserPass EqualiserPass::fromHighPass() const noexcept
+{
+    EqualiserPass part;
+    part.highPass = highPass;
+    part.lowPass = lowPass;
+    part.runsAsPairs = runsAsPairs;
+    return part;
+}
+
 void EqualiserPass::run (juce::AudioBuffer<double>& buffer) const noexcept
+{
+    if (runsAsPairs)
+        runInterleaved (buffer);
+    else
+        runStageByStage (buffer);
+}
+
+void EqualiserPass::runInterleaved (juce::AudioBuffer<double>& buffer) const noexcept
 {
     if (buffer.getNumChannels() == 0)
         return;
@@ -190,7 +239,7 @@ void EqualiserPass::run (juce::AudioBuffer<double>& buffer) const noexcept
 void EqualiserPass::runStageByStage (juce::AudioBuffer<double>& buffer) const noexcept
 {
     const auto filterSeries = [&buffer] (const Sections& series) {
-        MSIIR::filterSeries (series.sections, series.count, buffer);
+        MSIIR::filterSeries (series.sections.data(), series.count, buffer);
     };
 
     EqualiserPass lowShelfAlone, highShelfAlone, highPassAlone;
@@ -199,9 +248,9 @@ void EqualiserPass::runStageByStage (juce::AudioBuffer<double>& buffer) const no
     highPassAlone.highPass = highPass;
 
     filterSeries (tremor);
-    lowShelfAlone.run (buffer);
+    lowShelfAlone.runInterleaved (buffer);
     filterSeries (bands);
-    highShelfAlone.run (buffer);
-    highPassAlone.run (buffer);
+    highShelfAlone.runInterleaved (buffer);
+    highPassAlone.runInterleaved (buffer);
     filterSeries (lowPass);
 }

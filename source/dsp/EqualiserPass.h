@@ -9,6 +9,8 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <array>
+
 /** Equaliser stages that run over a block in one pass, in chain order: tremor section, low shelf,
     bands, high shelf and Air, high-pass, low-pass section. Stages left null pass the signal on. */
 struct EqualiserPass
@@ -44,12 +46,22 @@ struct EqualiserPass
         bool isConstant;
     };
 
-    /** Sections in series, run as the pairs when they are loaded. */
+    /** Sections in series, run as the pairs when they are loaded. Null entries pass the signal on. */
     struct Sections
     {
-        MSIIR* const* sections = nullptr;
+        static constexpr int maxSections = 9; // three bands of three sections
+
+        void add (MSIIR* section) noexcept { jassert (count < maxSections); sections[(size_t) count++] = section; }
+
+        std::array<MSIIR*, maxSections> sections {};
         int count = 0;
         MSIIR::SeriesPairs* pairs = nullptr;
+    };
+
+    /** Room for the pairs of a pass's three series, for one block. */
+    struct Pairs
+    {
+        MSIIR::SeriesPairs tremor, bands, lowPass;
     };
 
     /** The low shelf adds sign x (its low-pass of the signal at gain). */
@@ -69,14 +81,22 @@ struct EqualiserPass
     };
 
     //==============================================================================
-    /** The pass over channels 0 and 1 of the buffer (channel 0 alone for one channel), then the
-        snap of each state-variable filter after its block. Note: the sections' pairs must be
-        loaded (MSIIR::loadPairs). */
+    /** Starts the block of every section and loads the sections' pairs into the room given, which
+        must outlive endBlock. When one of them can't run as a pair, the pass runs stage by stage.
+        Note: one beginBlock and one endBlock per block, around every run of the pass and its parts. */
+    void beginBlock (Pairs& room, int numChannels) noexcept;
+
+    /** Stores the pairs back into their sections and ends the sections' block. */
+    void endBlock() noexcept;
+
+    /** Runs the pass over channels 0 and 1 of the buffer (channel 0 alone for one channel), then
+        snaps each state-variable filter after its block. */
     void run (juce::AudioBuffer<double>& buffer) const noexcept;
 
-    /** The pass one stage at a time, the sections through their block path: for sections that
-        can't run as pairs. */
-    void runStageByStage (juce::AudioBuffer<double>& buffer) const noexcept;
+    /** The stages from the tremor section to the Air filter, and the high-pass and low-pass section
+        after them: the two parts of the pass, run when other stages sit between them. */
+    EqualiserPass upToAir() const noexcept;
+    EqualiserPass fromHighPass() const noexcept;
 
     //==============================================================================
     Sections tremor;
@@ -85,4 +105,10 @@ struct EqualiserPass
     HighShelf highShelf;
     StateVariableFilter* highPass = nullptr;
     Sections lowPass;
+
+private:
+    void runInterleaved (juce::AudioBuffer<double>& buffer) const noexcept;
+    void runStageByStage (juce::AudioBuffer<double>& buffer) const noexcept;
+
+    bool runsAsPairs = false;
 };
