@@ -8,6 +8,12 @@
 // store values and mark the affected stages; the thread that processes the chain recomputes those
 // stages at the start of its next block, once each and in a fixed order, so a filter is never
 // redesigned while it runs. prepareToPlay never runs while a block of the same chain is processed.
+//
+// The class is implemented across files by concern: SubProcessor.cpp (construction, preparation
+// and the order of the stages in a block), SubProcessorParameters.cpp (the parameter mirror, stage
+// switches and equaliser settings), SubProcessorSaturation.cpp (MOD, Soul, O2 and oversampling),
+// SubProcessorStereo.cpp (stereo modes, crosstalk and TIBO) and SubProcessorDrift.cpp. The
+// equaliser's stages run in EqualiserPass.
 
 #include "EqualiserPass.h"
 #include "K382.h"
