@@ -2,6 +2,11 @@
 
 #include <cmath>
 
+// Expressions here that look redundant are deliberate: the section's sound is defined by this
+// arithmetic, rounding for rounding. The bandwidth is ((w0 / b) x b) x b, not w0 x b; the
+// coefficients are normalised by a0 / a0 although a0 is 1; the state is flushed at or below the
+// single-precision 1e-8. Simplifying any of them moves the response in its last bits.
+
 namespace
 {
     constexpr double snapThreshold = (double) 1.0e-8f;

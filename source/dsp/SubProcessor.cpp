@@ -1,475 +1,19 @@
+// The chain's construction and preparation, and a block: trims, bypass and the wet path, whose
+// stages processWet calls in their order.
+
 #include "SubProcessor.h"
 
-#include "EqStageSettings.h"
+#include "ChainHelpers.h"
 
 #include "../shared/Globals.h"
-#include "../shared/ParameterTable.h"
 
 #include <cmath>
 
 namespace
 {
     using F = SubProcessor::Field;
-
-    struct Dispatch
-    {
-        const juce::String* identifier;
-        SubProcessor::Field field;
-        std::uint32_t stages;
-    };
-
-    // What a parameter change recomputes.
-    enum StageBits : std::uint32_t
-    {
-        updOs = 1u << 0, updTr = 1u << 1, updTx = 1u << 2, updLs = 1u << 3, updLb = 1u << 4, updMb = 1u << 5,
-        updHb = 1u << 6, updHs = 1u << 7, updO2 = 1u << 8, updSoul = 1u << 9, updOut = 1u << 10, updHp = 1u << 11,
-        updLp = 1u << 12, updXt = 1u << 13, updBias = 1u << 14, updTibo = 1u << 15, updSmooth = 1u << 16,
-        updAll = (1u << 17) - 1
-    };
-
-    // Every parameter the chain handles, in comparison order, with the stages it recomputes.
-    const Dispatch dispatchTable[] {
-        { &pModButton, F::mod, updOs }, { &pBypassBtn, F::bypass, updOs }, { &pPhaseBtn, F::polarity, 0 },
-        { &pTremorGainSldr, F::tremorGain, updTr }, { &pTremorFreqSldr, F::tremorFreq, updTr }, { &paramTXSldr, F::tx, updTx },
-        { &pLSActBtn, F::lsOn, updLs }, { &pLSModeBtn, F::lsMode, updLs }, { &pLSFreqSldr, F::lsFreq, updLs },
-        { &pLSFreqFTSldr, F::lsFreqFine, updLs }, { &pLSGainFTSldr, F::lsGainFine, updLs }, { &pLSBoostCutBtn, F::lsBoostCut, 0 },
-        { &pLBActBtn, F::lbOn, updLb }, { &pLBQRangeSldr, F::lbQRange, updLb }, { &pLBQFTSldr, F::lbQFine, updLb },
-        { &pLBFreqSldr, F::lbFreq, updLb }, { &pLBFreqFTSldr, F::lbFreqFine, updLb }, { &pLBGainSldr, F::lbGain, updLb },
-        { &pLBGainFTSldr, F::lbGainFine, updLb }, { &pLBRevQPlusBtn, F::lbRevQPlus, updLb }, { &pLBRevQMinusBtn, F::lbRevQMinus, updLb },
-        { &pMBActBtn, F::mbOn, updMb }, { &pMBQRangeSldr, F::mbQRange, updMb }, { &pMBQFTSldr, F::mbQFine, updMb },
-        { &pMBFreqSldr, F::mbFreq, updMb }, { &pMBFreqFTSldr, F::mbFreqFine, updMb }, { &pMBGainSldr, F::mbGain, updMb },
-        { &pMBGainFTSldr, F::mbGainFine, updMb }, { &pMBRevQPlusBtn, F::mbRevQPlus, updMb }, { &pMBRevQMinusBtn, F::mbRevQMinus, updMb },
-        { &pHBActBtn, F::hbOn, updHb }, { &pHBQRangeSldr, F::hbQRange, updHb }, { &pHBQFTSldr, F::hbQFine, updHb },
-        { &pHBFreqSldr, F::hbFreq, updHb }, { &pHBFreqFTSldr, F::hbFreqFine, updHb }, { &pHBGainSldr, F::hbGain, updHb },
-        { &pHBGainFTSldr, F::hbGainFine, updHb }, { &pHBRevQPlusBtn, F::hbRevQPlus, updHb }, { &pHBRevQMinusBtn, F::hbRevQMinus, updHb },
-        { &pHSActBtn, F::hsOn, updHs }, { &pHSModeBtn, F::hsMode, updHs }, { &pHSFreqSldr, F::hsFreq, updHs },
-        { &pHSFreqFTSldr, F::hsFreqFine, updHs }, { &pHSGainFTSldr, F::hsGainFine, updHs }, { &pHSBoostCutBtn, F::hsBoostCut, 0 },
-        { &paramO2Slider, F::o2, updO2 }, { &pSoulButton, F::soulOn, updOs }, { &paramSoulSlider, F::soul, updSoul | updO2 },
-        { &pMainOutSldr, F::mainOut, updOut }, { &pO2Button, F::o2On, updOs }, { &pTremorButton, F::tremorOn, updTr },
-        { &pHPFreqSldr, F::hpFreq, updHp }, { &pHPActBtn, F::hpOn, 0 }, { &pHPResSldr, F::hpQ, updHp },
-        { &pLPFreqSldr, F::lpFreq, updLp }, { &pLPActBtn, F::lpOn, updLp }, { &pLPResSldr, F::lpQ, updLp },
-        { &pHWSldr, F::hw, updXt }, { &pDualMonoButton, F::dualMono, 0 }, { &paramMslrSlider, F::mslr, 0 },
-        { &pMslrSoloBtn, F::mslrSolo, 0 }, { &pOsButton, F::osOn, updOs }, { &pOsSkipsSoulBtn, F::osSkipsSoul, updOs },
-        { &pSkipOsForO2Btn, F::osSkipsO2, updOs }, { &pBiasSldr, F::bias, updBias }, { &pFixOsX2Btn, F::osAtX2, updOs },
-        { &pScaleSldr, F::scale, updTr | updLs | updHs | updLb | updMb | updHb }, { &pTiboSldr, F::tibo, updTibo }, { &pTiboSatSldr, F::tiboSat, 0 },
-        { &pTiboSideShelfBtn, F::tiboSideShelf, 0 }, { &pBoostEngineBtn, F::smooth, updSmooth },
-    };
-
-    /** The entry of a parameter row, or nullptr when the chain does not handle it. */
-    const Dispatch* findDispatch (const ParameterSpec* parameter) noexcept
-    {
-        if (parameter != nullptr)
-            for (const auto& entry : dispatchTable)
-                if (entry.identifier == parameter->identifier) // both tables point at the same identifiers
-                    return &entry;
-
-        return nullptr;
-    }
-
-    // Stage switches in comparison order.
-    const juce::String* const stageSwitchIdentifiers[SubProcessor::numStageSwitches] {
-        &pTremorFreqSldr, &pLPFreqSldr, &pLPResSldr, &pHPFreqSldr, &pHPResSldr, &paramSoulSlider,
-        &paramO2Slider, &pLSFreqSldr, &pHSFreqSldr, &pHWSldr, &pTiboSldr, &pTiboSatSldr, &pBiasSldr,
-        &pScaleSldr, &pLBGainSldr, &pMBGainSldr, &pHBGainSldr, &pLBQFTSldr, &pLBFreqFTSldr,
-        &pLBGainFTSldr, &pMBQFTSldr, &pMBFreqFTSldr, &pMBGainFTSldr, &pHBQFTSldr, &pHBFreqFTSldr,
-        &pHBGainFTSldr
-    };
-
-    int findStageSwitch (const juce::String& identifier) noexcept
-    {
-        for (int i = 0; i < SubProcessor::numStageSwitches; ++i)
-            if (stageSwitchIdentifiers[i]->equalsIgnoreCase (identifier))
-                return i;
-
-        return -1;
-    }
-
-    // Field initial values that are not 0.
-    struct InitialValue { SubProcessor::Field field; float value; };
-    constexpr InitialValue initialValues[] {
-        { F::tremorFreq, 10.2f }, { F::lbOn, 1.0f }, { F::mbOn, 1.0f }, { F::hbOn, 1.0f }, { F::hbFreq, 4.0f },
-        { F::hsMode, 1.0f }, { F::soulOn, 1.0f }, { F::o2, 0.8f }, { F::tx, 1.0f }, { F::o2On, 1.0f },
-        { F::tremorOn, 1.0f }, { F::hpFreq, 7.83f }, { F::hpQ, 0.707f }, { F::lpFreq, 42000.0f }, { F::lpQ, 0.51f },
-        { F::dualMono, 1.0f }, { F::bias, -12.0f },
-    };
-
-    constexpr double maxCutoffFactor = 0.476; // of the sample rate, as for the IIR sections
-
-    /** A buffer of numChannels x numSamples holding a copy of source, without allocating when the
-        buffer was sized for at least that much. */
-    void copyInto (juce::AudioBuffer<double>& destination, const juce::AudioBuffer<double>& source)
-    {
-        destination.setSize (source.getNumChannels(), source.getNumSamples(), false, false, true);
-
-        for (int channel = 0; channel < source.getNumChannels(); ++channel)
-            destination.copyFrom (channel, 0, source, channel, 0, source.getNumSamples());
-    }
-
-    /** Renders the stage over the block as K382::render would, sample by sample and within each
-        sample channel by channel. */
-    void renderStage (K382& stage, const juce::dsp::AudioBlock<double>& block) noexcept
-    {
-        const auto numChannels = block.getNumChannels();
-        const auto numSamples = (int) block.getNumSamples();
-
-        if (numChannels == 0)
-            return;
-
-        if (numChannels <= 2)
-        {
-            stage.renderStereo (block.getChannelPointer (0), numChannels == 2 ? block.getChannelPointer (1) : nullptr, numSamples);
-            return;
-        }
-
-        for (int i = 0; i < numSamples; ++i)
-            for (size_t channel = 0; channel < numChannels; ++channel)
-                stage.render (block.getChannelPointer (channel)[i], (int) channel);
-    }
-
-    /** destination = a copy of the block, without allocating when it has the room. */
-    void copyInto (juce::AudioBuffer<double>& destination, const juce::dsp::AudioBlock<double>& source)
-    {
-        const auto numChannels = (int) source.getNumChannels();
-        const auto numSamples = (int) source.getNumSamples();
-        destination.setSize (numChannels, numSamples, false, false, true);
-
-        for (int channel = 0; channel < numChannels; ++channel)
-            destination.copyFrom (channel, 0, source.getChannelPointer ((size_t) channel), numSamples);
-    }
-
-    /** The filter over every channel of the buffer, with the result of its process: the same
-        processSample calls and the snap after the block, but sample by sample with the channels
-        alternating, so that their recurrences overlap instead of running one after the other. */
-    void processFilter (juce::dsp::StateVariableTPTFilter<double>& filter, juce::AudioBuffer<double>& buffer)
-    {
-        const auto numChannels = buffer.getNumChannels();
-        auto* const* channels = buffer.getArrayOfWritePointers();
-
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            for (int channel = 0; channel < numChannels; ++channel)
-                channels[channel][i] = filter.processSample (channel, channels[channel][i]);
-
-        filter.snapToZero();
-    }
-
-    /** A sample after AudioBuffer::applyGain: a gain of 1 leaves it, 0 clears it. */
-    inline double withGain (double sample, double gain) noexcept
-    {
-        return gain == 1.0 ? sample : gain == 0.0 ? 0.0 : sample * gain;
-    }
-
-    /** destination after AudioBuffer::addFrom of source with a gain: 0 adds nothing, 1 adds it. */
-    inline double plusScaled (double destination, double source, double gain) noexcept
-    {
-        return gain == 0.0 ? destination : gain == 1.0 ? destination + source : destination + source * gain;
-    }
-
-    /** The gains of AudioBuffer::applyGainRamp from startGain to endGain over numSamples samples,
-        one per call of next. */
-    struct GainRamp
-    {
-        GainRamp (double startGain, double endGain, int numSamples) noexcept
-            : gain (startGain), increment ((endGain - startGain) / (float) numSamples), isConstant (startGain == endGain)
-        {
-        }
-
-        /** The sample after this step's gain. */
-        double apply (double sample) const noexcept { return isConstant ? withGain (sample, gain) : sample * gain; }
-        void next() noexcept { gain += increment; }
-
-        double gain, increment;
-        bool isConstant;
-    };
-
-    using StateVariableFilter = juce::dsp::StateVariableTPTFilter<double>;
-
-    /** Equaliser stages that run over a block in one pass, in chain order: tremor section, low
-        shelf, bands, high shelf and Air, high-pass, low-pass section; stages left null pass the
-        signal on. The pass interleaves the stages sample by sample (see runPassStep), so their
-        recurrences overlap; every stage computes what it computes alone. */
-    struct EqualiserPass
-    {
-        /** Sections in series, run as the pairs when they are loaded. */
-        struct Sections
-        {
-            MSIIR* const* sections = nullptr;
-            int count = 0;
-            MSIIR::SeriesPairs* pairs = nullptr;
-        };
-
-        struct LowShelf
-        {
-            StateVariableFilter* filter = nullptr;
-            double gain = 1.0, sign = 1.0;
-        };
-
-        /** The high shelf and the Air filter after it, with their gain ramps. */
-        struct HighShelf
-        {
-            StateVariableFilter* filter = nullptr;
-            StateVariableFilter* air = nullptr;
-            GainRamp ramp { 1.0, 1.0, 1 }, airRamp { 1.0, 1.0, 1 };
-            double sign = 1.0;
-        };
-
-        Sections tremor;
-        LowShelf lowShelf;
-        Sections bands;
-        HighShelf highShelf;
-        StateVariableFilter* highPass = nullptr;
-        Sections lowPass;
-    };
-
-    template <typename Step>
-    [[gnu::always_inline]] inline void runSeries (const EqualiserPass::Sections& sections, double& left, double& right) noexcept
-    {
-        auto* series = sections.pairs;
-
-        if (series == nullptr || series->count == 0)
-            return;
-
-        const auto y = smacore::runSections<Step> (series->pairs, series->count, smacore::makeLanes (left, right));
-        left = smacore::leftLane (y);
-        right = smacore::rightLane (y);
-    }
-
-    // The pass's stages in chain order.
-    enum PassStage { tremorStage, lowShelfStage, bandsStage, highShelfStage, airStage, highPassStage, lowPassStage, numPassStages };
-
-    /** samples += sign x the filter's output at the ramp's gain, then the ramp's next step. */
-    template <int numChannels>
-    [[gnu::always_inline]] inline void addRampedHighPass (StateVariableFilter& filter, GainRamp& ramp, double sign, double (&samples)[2]) noexcept
-    {
-        for (int channel = 0; channel < numChannels; ++channel)
-            samples[channel] = plusScaled (samples[channel], ramp.apply (filter.processSample (channel, samples[channel])), sign);
-
-        ramp.next();
-    }
-
-    /** One sample pair through one stage of the pass; a stage that is off passes it on. */
-    template <typename Step, int numChannels>
-    [[gnu::always_inline]] inline void runStage (EqualiserPass& pass, int stage, double (&samples)[2]) noexcept
-    {
-        switch (stage)
-        {
-            case tremorStage:
-                runSeries<Step> (pass.tremor, samples[0], samples[1]);
-                break;
-
-            case lowShelfStage:
-                if (auto& shelf = pass.lowShelf; shelf.filter != nullptr)
-                    for (int channel = 0; channel < numChannels; ++channel)
-                        samples[channel] = plusScaled (samples[channel], shelf.filter->processSample (channel, withGain (samples[channel], shelf.gain)), shelf.sign);
-                break;
-
-            case bandsStage:
-                runSeries<Step> (pass.bands, samples[0], samples[1]);
-                break;
-
-            case highShelfStage:
-                if (auto& shelf = pass.highShelf; shelf.filter != nullptr)
-                    addRampedHighPass<numChannels> (*shelf.filter, shelf.ramp, shelf.sign, samples);
-                break;
-
-            case airStage:
-                if (auto& shelf = pass.highShelf; shelf.filter != nullptr)
-                    addRampedHighPass<numChannels> (*shelf.air, shelf.airRamp, shelf.sign, samples);
-                break;
-
-            case highPassStage:
-                if (pass.highPass != nullptr)
-                    for (int channel = 0; channel < numChannels; ++channel)
-                        samples[channel] = pass.highPass->processSample (channel, samples[channel]);
-                break;
-
-            case lowPassStage:
-                runSeries<Step> (pass.lowPass, samples[0], samples[1]);
-                break;
-
-            default:
-                break;
-        }
-    }
-
-    /** Step t of the pass: stage s works on sample t - s, taking what stage s - 1 handed on in
-        step t - 1, so that the stages of one step do not wait for each other. atEdges: some
-        stages have no sample in this step. */
-    template <typename Step, int numChannels, bool atEdges>
-    [[gnu::always_inline]] inline void runPassStep (EqualiserPass& pass, double (&handedOn)[numPassStages][2],
-                                                    double* left, double* right, int t, int numSamples) noexcept
-    {
-        // Last stage first, so that each stage still reads the previous step's hand-on.
-       #pragma GCC unroll 8
-        for (int stage = numPassStages - 1; stage >= 0; --stage)
-        {
-            const auto i = t - stage;
-
-            if (atEdges && (i < 0 || i >= numSamples))
-                continue;
-
-            double samples[2];
-
-            if (stage == 0)
-            {
-                samples[0] = left[i];
-                samples[1] = numChannels == 2 ? right[i] : 0.0;
-            }
-            else
-            {
-                samples[0] = handedOn[stage - 1][0];
-                samples[1] = handedOn[stage - 1][1];
-            }
-
-            runStage<Step, numChannels> (pass, stage, samples);
-
-            if (stage == numPassStages - 1)
-            {
-                left[i] = samples[0];
-
-                if (numChannels == 2)
-                    right[i] = samples[1];
-            }
-            else
-            {
-                handedOn[stage][0] = samples[0];
-                handedOn[stage][1] = samples[1];
-            }
-        }
-    }
-
-    template <typename Step, int numChannels>
-    [[gnu::always_inline]] inline void runPassOn (EqualiserPass& pass, double* left, double* right, int numSamples) noexcept
-    {
-        constexpr int fill = numPassStages - 1; // steps before the last stage has a sample
-        double handedOn[numPassStages][2] {};
-        const auto numSteps = numSamples + fill;
-        auto t = 0;
-
-        for (; t < juce::jmin (fill, numSteps); ++t)
-            runPassStep<Step, numChannels, true> (pass, handedOn, left, right, t, numSamples);
-
-        for (; t < numSamples; ++t)
-            runPassStep<Step, numChannels, false> (pass, handedOn, left, right, t, numSamples);
-
-        for (; t < numSteps; ++t)
-            runPassStep<Step, numChannels, true> (pass, handedOn, left, right, t, numSamples);
-    }
-
-    template <typename Step>
-    [[gnu::always_inline]] inline void runPassWith (EqualiserPass& pass, double* left, double* right, int numSamples) noexcept
-    {
-        if (right != nullptr)
-            runPassOn<Step, 2> (pass, left, right, numSamples);
-        else
-            runPassOn<Step, 1> (pass, left, right, numSamples);
-    }
-
-    [[gnu::flatten]] void runPassPlain (EqualiserPass& pass, double* left, double* right, int numSamples) noexcept
-    {
-        runPassWith<smacore::PlainStep> (pass, left, right, numSamples);
-    }
-
-   #if K715_CAN_DISPATCH_FMA
-    // Built for fused multiply-adds, which the compiler may also use inside the state-variable
-    // filters: their results differ only by rounding.
-    [[gnu::target ("fma"), gnu::flatten]] void runPassFused (EqualiserPass& pass, double* left, double* right, int numSamples) noexcept
-    {
-        runPassWith<smacore::FusedStep> (pass, left, right, numSamples);
-    }
-   #endif
-
-    /** The pass over channels 0 and 1 of the buffer (channel 0 alone for one channel), then the
-        snap of each state-variable filter after its block. */
-    void runPass (EqualiserPass pass, juce::AudioBuffer<double>& buffer) noexcept
-    {
-        if (buffer.getNumChannels() == 0)
-            return;
-
-        auto* left = buffer.getWritePointer (0);
-        auto* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
-
-       #if K715_CAN_DISPATCH_FMA
-        if (smacore::hasFusedMultiplyAdd())
-            runPassFused (pass, left, right, buffer.getNumSamples());
-        else
-       #endif
-            runPassPlain (pass, left, right, buffer.getNumSamples());
-
-        for (auto* filter : { pass.lowShelf.filter, pass.highShelf.filter, pass.highShelf.air, pass.highPass })
-            if (filter != nullptr)
-                filter->snapToZero();
-    }
-
-    /** The pass one stage at a time, the sections through their block path: for sections that
-        can't run as pairs. */
-    void runStageByStage (const EqualiserPass& pass, juce::AudioBuffer<double>& buffer) noexcept
-    {
-        const auto filterSeries = [&buffer] (const EqualiserPass::Sections& series) {
-            MSIIR::filterSeries (series.sections, series.count, buffer);
-        };
-
-        EqualiserPass lowShelf, highShelf, highPass;
-        lowShelf.lowShelf = pass.lowShelf;
-        highShelf.highShelf = pass.highShelf;
-        highPass.highPass = pass.highPass;
-
-        filterSeries (pass.tremor);
-        runPass (lowShelf, buffer);
-        filterSeries (pass.bands);
-        runPass (highShelf, buffer);
-        runPass (highPass, buffer);
-        filterSeries (pass.lowPass);
-    }
-
-    /** One section through the series path, which filters both channels together. */
-    void processSection (MSIIR& section, juce::AudioBuffer<double>& buffer) noexcept
-    {
-        MSIIR* const series[] { &section };
-        MSIIR::processSeries (series, 1, buffer);
-    }
-
-    /** Writes the single-precision mid, (l + r) x 0.5, into both channels. */
-    void toMid (juce::AudioBuffer<double>& buffer)
-    {
-        auto* left = buffer.getWritePointer (0);
-        auto* right = buffer.getWritePointer (1);
-
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            left[i] = right[i] = (double) (float) ((left[i] + right[i]) * 0.5);
-    }
-
-    /** Writes the side, (l - r) x 0.5, into both channels. */
-    void toSide (juce::AudioBuffer<double>& buffer)
-    {
-        auto* left = buffer.getWritePointer (0);
-        auto* right = buffer.getWritePointer (1);
-
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            left[i] = right[i] = (left[i] - right[i]) * 0.5;
-    }
-
-    /** destination = (M.left + S.left, M.left - S.left). */
-    void decodeMidSide (const juce::AudioBuffer<double>& mid, const juce::AudioBuffer<double>& side, juce::AudioBuffer<double>& destination)
-    {
-        const auto* m = mid.getReadPointer (0);
-        const auto* s = side.getReadPointer (0);
-        auto* left = destination.getWritePointer (0);
-        auto* right = destination.getWritePointer (1);
-
-        for (int i = 0; i < destination.getNumSamples(); ++i)
-        {
-            left[i] = m[i] + s[i];
-            right[i] = m[i] - s[i];
-        }
-    }
-
-    double powerOfTenOrZero (double decibels) noexcept
-    {
-        return decibels > -100.0 ? std::pow (10.0, 0.05 * decibels) : 0.0;
-    }
+    using namespace chain_helpers;
 } // namespace
-
-static_assert (SubProcessor::numFields == 71);
 
 //==============================================================================
 void RampedGain::apply (juce::AudioBuffer<double>& buffer, int numSamples) noexcept
@@ -489,14 +33,7 @@ SubProcessor::SubProcessor (stk::Stk& context, juce::String chainName)
       o2PairBClip (context), o2PairAClip (context), o2PairBShaper (context), o2PairAShaper (context),
       soulShaper (context), soulClip (context), crosstalkStage (context), modStage (context)
 {
-    for (auto& field : fields)
-        field.store (0.0f);
-
-    for (const auto& initial : initialValues)
-        setField (initial.field, initial.value);
-
-    for (auto& stageSwitch : StageSwitches)
-        stageSwitch.store (true);
+    initialiseFields();
 
     lowShelfFilter.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
     highShelfFilter.setType (juce::dsp::StateVariableTPTFilterType::highpass);
@@ -532,7 +69,7 @@ void SubProcessor::prepareToPlay (juce::dsp::ProcessSpec newSpec)
     const auto numChannels = (int) spec.numChannels;
     const auto maxBlock = (int) spec.maximumBlockSize;
 
-    for (auto* buffer : { &dryBuffer, &routingMid, &routingSide, &crosstalkBuffer, &tiboMid, &tiboSide, &tiboScratch, &tiboU })
+    for (auto* buffer : { &dryBuffer, &routingMid, &routingSide, &crosstalkBuffer, &tiboMid, &tiboSide, &tiboScratch, &tiboSaturation })
         buffer->setSize (juce::jmax (2, numChannels), maxBlock);
 
     // O2 runs at up to x8.
@@ -622,425 +159,22 @@ void SubProcessor::prepareToPlay (juce::dsp::ProcessSpec newSpec)
     }
 
     // Everything else follows the fields as they stand.
-    pendingStages.store (0);
-    applyPendingChanges();
-    markStages (updAll);
-    applyPendingChanges();
+    recomputeEveryStage();
 
     biasSmoother.reset ((int) std::floor (spec.sampleRate * 0.001f));
     biasSmoother.setCurrentAndTargetValue ((double) getField (F::bias));
     biasStepRemainder = 0.0f;
+    setTrimTargets ((double) getField (F::bias));
 
-    for (auto* gain : { &preTrim, &postTrim })
-    {
-        const auto b = (double) getField (F::bias);
-        gain->target = gain == &preTrim ? (double) (float) powerOfTenOrZero (b) : (double) (float) powerOfTenOrZero (-b);
+    for (auto* gain : { &preTrim, &postTrim, &mainOutputGain })
         gain->current = gain->target.load();
-    }
-
-    mainOutputGain.current = mainOutputGain.target.load();
 }
 
-//==============================================================================
-void SubProcessor::parameterChanged (const juce::String& parameterID, float value)
-{
-    const auto* parameter = findParameter (parameterID);
-
-    if (const auto* entry = findDispatch (parameter))
-    {
-        // A host may send anything, NaN included; the chain only ever holds a legal value.
-        setField (entry->field, sanitisedParameterValue (*parameter, value));
-        markStages (entry->stages);
-    }
-}
-
-std::optional<float> SubProcessor::getParameterValue (const juce::String& parameterID) const noexcept
-{
-    if (const auto* entry = findDispatch (findParameter (parameterID)))
-        return getField (entry->field);
-
-    return std::nullopt;
-}
-
-void SubProcessor::applyPendingChanges() noexcept
-{
-    const auto stages = pendingStages.exchange (0, std::memory_order_acquire);
-
-    if (stages == 0)
-        return;
-
-    if (stages & updSmooth) applySmoothing();
-    if (stages & updOs) updateOS();
-    if (stages & updTr) checkTr();
-    if (stages & updTx) applyTx();
-    if (stages & updLs) checkLS();
-    if (stages & updLb) checkLB();
-    if (stages & updMb) checkMB();
-    if (stages & updHb) checkHB();
-    if (stages & updHs) checkHS (0.0f);
-    if (stages & updSoul) updateSoulSaturations();
-    if (stages & updO2) updateO2Saturation (getField (F::o2));
-    if (stages & updOut) mainOutputGain.target = (double) eq_settings::dbToLinear (getField (F::mainOut));
-    if (stages & updHp) checkHP();
-    if (stages & updLp) checkLP();
-    if (stages & updXt) applyCrosstalkSetting();
-    if (stages & updBias) biasSmoother.setTargetValue ((double) getField (F::bias));
-    if (stages & updTibo) updateTibo();
-}
-
-void SubProcessor::updateOS() noexcept
-{
-    const auto rate = spec.sampleRate;
-    auto index = rate <= 48000.0 ? 3 : (rate <= 96000.0 ? 2 : 1);
-
-    if (isOn (F::osAtX2))
-        index = 1;
-
-    ratioIndex.store (index, std::memory_order_relaxed);
-
-    auto latency = 0;
-
-    if (isOn (F::osOn))
-        latency = (isOn (F::soulOn) ? (int) bankA[(size_t) index]->getLatencyInSamples() : 0)
-                + (isOn (F::mod) ? (int) bankB[(size_t) index]->getLatencyInSamples() : 0);
-
-    latencyLine.setDelay (latency);
-    latencySamples.store (juce::jlimit (0, MDelayLine2::maxDelaySamples, latency), std::memory_order_relaxed);
-}
-
-juce::dsp::Oversampling<double>& SubProcessor::oversampler (bool fromBankA) noexcept
-{
-    return *(fromBankA ? bankA : bankB)[(size_t) ratioIndex.load (std::memory_order_relaxed)];
-}
-
-//==============================================================================
-void SubProcessor::setParam (juce::String parameterID, int on)
-{
-    const auto index = findStageSwitch (parameterID);
-
-    if (index < 0)
-        return;
-
-    if (stageSwitchIdentifiers[index] == &pLPResSldr)
-        markStages (updLp);
-    else if (stageSwitchIdentifiers[index] == &pHPResSldr)
-        markStages (updHp);
-
-    StageSwitches[(size_t) index].store (on != 0);
-}
-
-bool SubProcessor::getParam (juce::String parameterID) const
-{
-    const auto index = findStageSwitch (parameterID);
-    return index < 0 || StageSwitches[(size_t) index].load();
-}
-
-bool SubProcessor::stageSwitch (const juce::String& identifier) const noexcept
-{
-    for (int i = 0; i < numStageSwitches; ++i)
-        if (stageSwitchIdentifiers[i] == &identifier)
-            return StageSwitches[(size_t) i].load (std::memory_order_relaxed);
-
-    return true;
-}
-
-//==============================================================================
-void SubProcessor::setFilterCutoff (Filter& filter, double cutoffHz) noexcept
-{
-    // Cutoffs beyond 0.476 x rate would make the filter unstable; non-finite ones are never set.
-    if (std::isfinite (cutoffHz))
-        filter.setCutoffFrequency (juce::jlimit (1.0e-3, maxCutoffFactor * spec.sampleRate, cutoffHz));
-}
-
-void SubProcessor::checkTr() noexcept
-{
-    const auto setting = eq_settings::tremorSetting (isOn (F::tremorOn) && stageSwitch (pTremorFreqSldr),
-                                                     getField (F::tremorFreq), getField (F::tremorGain));
-    tremorSection.setFilterFreq (setting.frequencyHz, setting.frequencyHz);
-    tremorSection.setQGain (setting.gain, setting.gain);
-    tremorSection.setQValue (setting.q, setting.q);
-}
-
-void SubProcessor::checkLS (float, float) noexcept
-{
-    const auto setting = eq_settings::lowShelfSetting (isOn (F::lsMode), getField (F::lsFreq), getField (F::lsFreqFine),
-                                                       getField (F::lsGainFine));
-    setFilterCutoff (lowShelfFilter, setting.cutoffHz);
-    lowShelfGain = setting.gain;
-}
-
-void SubProcessor::checkHS (float driftFactor, float) noexcept
-{
-    const auto settings = eq_settings::highShelfSettings (isOn (F::hsMode), getField (F::hsFreq), getField (F::hsFreqFine),
-                                                          getField (F::hsGainFine), driftFactor);
-    setFilterCutoff (highShelfFilter, settings.highShelf.cutoffHz);
-    highShelfGain = settings.highShelf.gain;
-    setFilterCutoff (airFilter, settings.air.cutoffHz);
-    airGain = settings.air.gain;
-}
-
-void SubProcessor::checkLB() noexcept { checkBand (0); }
-void SubProcessor::checkMB() noexcept { checkBand (1); }
-void SubProcessor::checkHB() noexcept { checkBand (2); }
-
-void SubProcessor::checkBand (int bandIndex) noexcept
-{
-    static constexpr int stride = F::mbOn - F::lbOn;
-    const auto first = F::lbOn + bandIndex * stride;
-    const auto field = [this, first] (int offset) { return getField ((Field) (first + offset)); };
-
-    const juce::String* gainFine[] { &pLBGainFTSldr, &pMBGainFTSldr, &pHBGainFTSldr };
-    const juce::String* freqFine[] { &pLBFreqFTSldr, &pMBFreqFTSldr, &pHBFreqFTSldr };
-    const juce::String* qFine[] { &pLBQFTSldr, &pMBQFTSldr, &pHBQFTSldr };
-    const eq_settings::BandTables* tables[] { &eq_settings::lowBandTables(), &eq_settings::midBandTables(),
-                                              &eq_settings::highBandTables() };
-    const auto& bandTables = *tables[bandIndex];
-    auto& band = bands[(size_t) bandIndex];
-
-    band.base.setQValue (bandTables.baseQ, -1.0f);
-    band.base.setFilterFreq (bandTables.baseFrequencyHz, -1.0f);
-    band.base.setQGain (bandTables.baseGain, -1.0f);
-
-    eq_settings::BandInputs inputs;
-    inputs.qRange = field (F::lbQRange - F::lbOn);
-    inputs.qFine = field (F::lbQFine - F::lbOn);
-    inputs.frequencyStep = field (F::lbFreq - F::lbOn);
-    inputs.fineFrequencyHz = field (F::lbFreqFine - F::lbOn);
-    inputs.gainStep = field (F::lbGain - F::lbOn);
-    inputs.fineGainDb = field (F::lbGainFine - F::lbOn);
-    inputs.revQPlus = field (F::lbRevQPlus - F::lbOn) != 0.0f;
-    inputs.revQMinus = field (F::lbRevQMinus - F::lbOn) != 0.0f;
-    inputs.scalePercent = getField (F::scale);
-    inputs.scaleEnabled = stageSwitch (pScaleSldr);
-    inputs.gainFineEnabled = stageSwitch (*gainFine[bandIndex]);
-    inputs.frequencyFineEnabled = stageSwitch (*freqFine[bandIndex]);
-    inputs.qFineEnabled = stageSwitch (*qFine[bandIndex]);
-    inputs.listenBand = BandListen.getBand();
-    inputs.listenMode = BandListen.getMode();
-
-    const auto setting = eq_settings::bandSetting (bandTables, inputs);
-
-    band.main.setFilterFreq (setting.frequencyHz, setting.frequencyHz);
-    band.cut.setFilterFreq (band.main.getFrequencyTargetHz (0), band.main.getFrequencyTargetHz (1));
-    band.main.setQGain (setting.mainGain, setting.mainGain);
-
-    if (setting.isNotch)
-        band.cut.setQGain (setting.cutGain, setting.cutGain);
-
-    band.main.setQValue (setting.q, setting.q);
-    band.cut.setQValue (2.0f * band.main.getQTarget (0), 2.0f * band.main.getQTarget (1));
-}
-
-void SubProcessor::checkHP() noexcept
-{
-    setFilterCutoff (highPassFilter, getField (F::hpFreq));
-    // With its stage switched off the resonance stays at 0.707 until it is switched on again.
-    highPassFilter.setResonance (stageSwitch (pHPResSldr) ? (double) getField (F::hpQ) : (double) 0.707f);
-}
-
-void SubProcessor::checkLP() noexcept
-{
-    const auto q = stageSwitch (pLPResSldr) ? getField (F::lpQ) : 0.707f;
-    const auto frequency = getField (F::lpFreq);
-    lowPassSection.setQValue (q, q);
-    lowPassSection.setFilterFreq (frequency, frequency);
-}
-
-void SubProcessor::updateTibo() noexcept
-{
-    const auto cutoff = eq_settings::tiboCutoffHz (getField (F::tibo));
-
-    for (auto& filter : tiboFilters)
-    {
-        setFilterCutoff (filter, cutoff);
-        filter.setResonance ((double) 0.55f);
-    }
-}
-
-void SubProcessor::updateSoulSaturations (float) noexcept
-{
-    const auto s = getField (F::soul);
-    soulShaper.setVolume (s * 0.0798f / 100.0f + 0.0002f);
-    soulClip.setVolume (s * 0.0598f / 100.0f + 0.0002f);
-}
-
-void SubProcessor::updateO2Saturation (float o2Amount) noexcept
-{
-    const auto vc = soulClip.getVolume();
-    const auto vs = soulShaper.getVolume();
-
-    o2PairBClip.setVolume (vc);
-    o2PairBShaper.setVolume (vs);
-    o2PairAClip.setVolume (vc + ((0.1342f + vc) - vc) * o2Amount / 100.0f);
-    o2PairAShaper.setVolume (vs + ((0.1342f + vs) - vs) * o2Amount / 100.0f);
-}
-
-void SubProcessor::applyTx() noexcept
-{
-    const auto value = getField (F::tx);
-    const auto corner = value == 0.0f ? 3.0f : value == 1.0f ? 5.0f : value == 2.0f ? 10.0f
-                      : value == 3.0f ? 15.0f : value == 4.0f ? 20.0f : 3.0f;
-
-    for (auto* stage : { &soulShaper, &soulClip, &o2PairBClip, &o2PairAClip, &o2PairBShaper, &o2PairAShaper })
-        stage->setDCBlockerHpfFreq (corner);
-}
-
-void SubProcessor::applyCrosstalkSetting() noexcept
-{
-    const auto value = getField (F::hw);
-    const auto full = crosstalkStageVolume;
-    double level;
-    double volume;
-
-    if (value == 1.0f)      { level = -90.2; volume = 0.0; }
-    else if (value == 2.0f) { level = -80.3; volume = 0.0; }
-    else if (value == 3.0f) { level = -89.9; volume = full / 1.618; }
-    else if (value == 4.0f) { level = -91.9; volume = full; }
-    else if (value == 5.0f) { level = -88.5; volume = full; }
-    else return; // 0 (off) and other values leave the crosstalk as it was
-
-    crosstalkLevelDb = (double) (float) level;
-    crosstalkStage.setVolume ((float) volume);
-}
-
-void SubProcessor::applySmoothing() noexcept
-{
-    const auto smoothing = isOn (F::smooth);
-    tremorSection.setOffsetSmoothing (smoothing);
-    lowPassSection.setOffsetSmoothing (smoothing);
-    crosstalkHighPass.setOffsetSmoothing (smoothing);
-
-    for (auto& band : bands)
-        for (auto* section : { &band.main, &band.cut, &band.base })
-            section->setOffsetSmoothing (smoothing);
-}
-
-void SubProcessor::setMeasurementLowPassCutoff() noexcept
-{
-    // A fixed cutoff below half the rate (JUCE's limit), so not held to the limit of user cutoffs.
-    for (auto& filter : measurementLowPass)
-        filter.setCutoffFrequency (spec.sampleRate / 2.1);
-}
-
-//==============================================================================
-void SubProcessor::setDriftSources (std::function<juce::uint32()> millisecondClock, juce::int64 seed)
-{
-    driftClock = std::move (millisecondClock);
-    driftRandom.setSeed (seed);
-    driftClocks = {};
-}
-
-double SubProcessor::driftDraw (double scale) noexcept
-{
-    return ((double) (driftRandom.nextInt (10000) - 5000) * 2.0 / 10000.0 / 100.0) * scale;
-}
-
-void SubProcessor::drift() noexcept
-{
-    enum { highShelfClock, tremorClock, lowBandClock, midBandClock, highBandClock };
-
-    const auto stereoDualMono = isOn (F::dualMono) && getField (F::mslr) == 0.0f;
-    const auto elapsed = [this] (int clock) { return (juce::uint64) driftClock() - driftClocks[(size_t) clock]; };
-    const auto restart = [this] (int clock) { driftClocks[(size_t) clock] = (juce::uint64) driftClock(); };
-
-    // High shelf and Air (stereo dual mono only) and the crosstalk high-pass (always).
-    {
-        const auto j = (float) driftDraw (5.0);
-
-        if ((float) elapsed (highShelfClock) >= 842.75f * (1.0f + j))
-        {
-            auto m = 1.0f + j;
-
-            if (stereoDualMono)
-            {
-                const auto d = (float) driftDraw (0.5);
-                driftRandom.nextInt (10000); // drawn and discarded
-                checkHS (d);
-                m = j / 1.618f + 1.0f;
-            }
-
-            restart (highShelfClock);
-            setFilterCutoff (crosstalkFilter, (double) m * crosstalkBaseFrequencyHz);
-        }
-    }
-
-    // Tremor: one value for both channels (a right value of 0 takes the left one).
-    {
-        const auto j = driftDraw (20.0);
-
-        if ((double) elapsed (tremorClock) >= (j + 1.0) * 61.0)
-        {
-            const auto v = (float) driftDraw (getField (F::mslr) == 0.0f ? 0.15 : 0.03);
-            tremorSection.setFilterFreqRand (v, 0.0f);
-            tremorSection.setFilterQGainRand (v, 0.0f);
-            tremorSection.setFilterQValueRand (v, 0.0f);
-            checkTr();
-            restart (tremorClock);
-        }
-    }
-
-    // Bands: independent left and right values in stereo dual mono.
-    const auto driftBand = [&] (int bandIndex, double leftRightScale, double commonScale) {
-        double left, right;
-
-        if (stereoDualMono)
-        {
-            left = driftDraw (leftRightScale);
-            right = driftDraw (leftRightScale);
-        }
-        else
-        {
-            left = right = driftDraw (commonScale);
-        }
-
-        auto& band = bands[(size_t) bandIndex];
-        band.main.setFilterFreqRand ((float) left, (float) right);
-        band.cut.setFilterFreqRand ((float) left, (float) right);
-        band.main.setFilterQGainRand ((float) left, (float) right);
-        band.cut.setFilterQGainRand ((float) left, (float) right);
-        band.main.setFilterQValueRand ((float) left, (float) right);
-        band.cut.setFilterQValueRand ((float) left, (float) right);
-        checkBand (bandIndex);
-    };
-
-    {
-        const auto j = (float) driftDraw ((double) 0.0927f);
-
-        if ((float) elapsed (lowBandClock) >= 30.0f * (1.0f + j))
-        {
-            driftBand (0, 0.0927, 0.0927);
-            restart (lowBandClock);
-        }
-    }
-
-    {
-        const auto j = (float) driftDraw ((double) 0.15f);
-
-        if ((float) elapsed (midBandClock) >= 30.0f * (1.0f + j))
-        {
-            driftBand (1, 0.15, 0.15);
-            restart (midBandClock);
-        }
-    }
-
-    {
-        const auto j = driftDraw ((double) 0.15f);
-
-        if ((double) elapsed (highBandClock) >= (j + 1.0) * 30.0)
-        {
-            driftBand (2, 0.1, 0.15);
-            restart (highBandClock);
-        }
-    }
-}
-
-//==============================================================================
 const MSIIR& SubProcessor::getBandSection (int band, int section) const noexcept
 {
-    const auto& b = bands[(size_t) juce::jlimit (0, 2, band)];
-    return section == 0 ? b.main : section == 1 ? b.cut : b.base;
+    const auto& chosen = bands[(size_t) juce::jlimit (0, 2, band)];
+    return section == 0 ? chosen.main : section == 1 ? chosen.cut : chosen.base;
 }
-
 
 //==============================================================================
 void SubProcessor::process (juce::AudioBuffer<double>& buffer)
@@ -1070,9 +204,7 @@ void SubProcessor::processSlice (juce::AudioBuffer<double>& buffer)
     biasStepRemainder -= (float) steps;
     biasSmoother.skip (steps);
 
-    const auto b = biasSmoother.getCurrentValue();
-    preTrim.target = (double) (float) (b > -100.0 ? std::pow (10.0, 0.05 * b) : 0.0);
-    postTrim.target = (double) (float) (b < 100.0 ? std::pow (10.0, -0.05 * b) : 0.0);
+    setTrimTargets (biasSmoother.getCurrentValue());
 
     const auto bypassed = isOn (F::bypass);
 
@@ -1084,350 +216,101 @@ void SubProcessor::processSlice (juce::AudioBuffer<double>& buffer)
         processWet (buffer);
 }
 
-void SubProcessor::processMod (juce::AudioBuffer<double>& w)
+void SubProcessor::setTrimTargets (double biasDb) noexcept
 {
-    const auto renderMod = [this] (juce::dsp::AudioBlock<double> block) {
-        for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
-            modStage.renderChannel (block.getChannelPointer (channel), (int) channel, (int) block.getNumSamples());
-    };
-
-    juce::dsp::AudioBlock<double> block (w);
-
-    if (isOn (F::osOn) && isMeasurementChain())
-    {
-        setMeasurementLowPassCutoff();
-        renderMod (block);
-        processFilter (measurementLowPass[0], w);
-        processFilter (measurementLowPass[1], w);
-    }
-    else if (isOn (F::osOn))
-    {
-        auto& bank = oversampler (false);
-        renderMod (bank.processSamplesUp (block));
-        bank.processSamplesDown (block);
-    }
-    else
-    {
-        renderMod (block);
-    }
-}
-
-void SubProcessor::processSoul (juce::dsp::AudioBlock<double>& block)
-{
-    // The stages share no state, so each may run over the whole block in turn.
-    renderStage (soulClip, block);
-    renderStage (soulShaper, block);
-}
-
-void SubProcessor::processO2Inline (juce::dsp::AudioBlock<double>& block)
-{
-    // a = the sample through pair A, b = through pair B; the sample becomes sample + (a - b).
-    copyInto (o2PairA, block);
-    copyInto (o2PairB, block);
-
-    const juce::dsp::AudioBlock<double> a (o2PairA), b (o2PairB);
-    renderStage (o2PairAClip, a);
-    renderStage (o2PairAShaper, a);
-    renderStage (o2PairBClip, b);
-    renderStage (o2PairBShaper, b);
-
-    for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
-    {
-        auto* samples = block.getChannelPointer (channel);
-        const auto* pairA = a.getChannelPointer (channel);
-        const auto* pairB = b.getChannelPointer (channel);
-
-        for (size_t i = 0; i < block.getNumSamples(); ++i)
-            samples[i] = samples[i] + (pairA[i] - pairB[i]);
-    }
-}
-
-void SubProcessor::processO2Saturations (juce::AudioBuffer<double>& buffer)
-{
-    if (! stageSwitch (paramO2Slider))
-        return;
-
-    juce::dsp::AudioBlock<double> block (buffer);
-    processO2Inline (block);
+    // The bias lifts the level into the stages and the post-trim takes it back out.
+    preTrim.target = roundedToFloat (decibelsToGain (biasDb));
+    postTrim.target = roundedToFloat (decibelsToGain (-biasDb));
 }
 
 void SubProcessor::processWet (juce::AudioBuffer<double>& buffer)
 {
     const auto numSamples = buffer.getNumSamples();
-    const auto stereo = spec.numChannels >= 2 && buffer.getNumChannels() >= 2;
+    const auto isStereo = spec.numChannels >= 2 && buffer.getNumChannels() >= 2;
 
     preTrim.apply (buffer, numSamples);
-
-    // The buffer itself is the work buffer W: a copy would only be copied back at the end.
-    auto& w = buffer;
-    copyInto (dryBuffer, buffer);
+    copyInto (dryBuffer, buffer); // the dry half of the stereo modes
 
     if (isOn (F::mod))
-        processMod (w);
+        processMod (buffer);
 
-    // The equaliser runs in one pass over the block, or two when the saturation stages sit between
-    // its shelves and its filters.
-    const Field bandOn[] { F::lbOn, F::mbOn, F::hbOn };
-    const Field bandGain[] { F::lbGain, F::mbGain, F::hbGain };
-    const juce::String* bandSwitch[] { &pLBGainSldr, &pMBGainSldr, &pHBGainSldr };
+    // Tremor, low shelf, bands, high shelf and Air, then Soul and O2 when Soul is on, then
+    // high-pass and low-pass: the equaliser's stages run in one interleaved pass, or in two
+    // around the saturation.
+    EqualiserPass::Pairs pairs;
+    auto equaliser = gatherEqualiser (numSamples);
+    equaliser.beginBlock (pairs, juce::jmin (2, buffer.getNumChannels()));
 
-    // The bands' sections run as one series: base, main, then cut for a negative gain.
-    MSIIR* bandSections[3 * 3] {};
-    auto numBandSections = 0;
-
-    for (size_t b = 0; b < bands.size(); ++b)
+    if (isOn (F::soulOn))
     {
-        if (! isOn (bandOn[b]) || ! stageSwitch (*bandSwitch[b]))
-            continue;
-
-        bandSections[numBandSections++] = &bands[b].base;
-        bandSections[numBandSections++] = &bands[b].main;
-
-        if (getField (bandGain[b]) < 0.0f)
-            bandSections[numBandSections++] = &bands[b].cut;
+        equaliser.upToAir().run (buffer);
+        processSaturation (buffer);
+        equaliser.fromHighPass().run (buffer);
+    }
+    else
+    {
+        equaliser.run (buffer);
     }
 
-    MSIIR* const tremorSections[] { &tremorSection };
-    MSIIR* const lowPassSections[] { stageSwitch (pLPFreqSldr) && isOn (F::lpOn) ? &lowPassSection : nullptr };
-    MSIIR::SeriesPairs tremorPairs, bandPairs, lowPassPairs;
+    equaliser.endBlock();
 
-    EqualiserPass shelves, filters;
-    shelves.tremor = { tremorSections, 1, &tremorPairs };
-    shelves.bands = { bandSections, numBandSections, &bandPairs };
-    filters.lowPass = { lowPassSections, 1, &lowPassPairs };
-
-    if (isOn (F::lsOn) && stageSwitch (pLSFreqSldr))
-        shelves.lowShelf = { &lowShelfFilter, (double) lowShelfGain, isOn (F::lsBoostCut) ? -1.0 : 1.0 };
-
-    if (stageSwitch (pHSFreqSldr) && isOn (F::hsOn))
-    {
-        // Both gains ramp from their last values across the block.
-        shelves.highShelf = { &highShelfFilter, &airFilter,
-                              GainRamp ((double) highShelfGainLast, (double) highShelfGain, numSamples),
-                              GainRamp ((double) airGainLast, (double) airGain, numSamples),
-                              isOn (F::hsBoostCut) ? -1.0 : 1.0 };
-        highShelfGainLast = highShelfGain;
-        airGainLast = airGain;
-    }
-
-    if (stageSwitch (pHPFreqSldr) && isOn (F::hpOn))
-        filters.highPass = &highPassFilter;
-
-    for (const auto* series : { &shelves.tremor, &shelves.bands, &filters.lowPass })
-        MSIIR::beginSeries (series->sections, series->count);
-
-    const auto numPairChannels = juce::jmin (2, w.getNumChannels());
-    const auto asPairs = MSIIR::loadPairs (tremorSections, 1, numPairChannels, tremorPairs)
-                         && MSIIR::loadPairs (bandSections, numBandSections, numPairChannels, bandPairs)
-                         && MSIIR::loadPairs (lowPassSections, 1, numPairChannels, lowPassPairs);
-
-    const auto runEqualiser = [&w, asPairs] (const EqualiserPass& pass) {
-        if (asPairs)
-            runPass (pass, w);
-        else
-            runStageByStage (pass, w);
-    };
-
-    const auto saturationRuns = isOn (F::soulOn);
-
-    if (! saturationRuns)
-    {
-        shelves.highPass = filters.highPass;
-        shelves.lowPass = filters.lowPass;
-    }
-
-    runEqualiser (shelves);
-
-    if (saturationRuns)
-    {
-        const auto soulRuns = stageSwitch (paramSoulSlider);
-        const auto o2Runs = isOn (F::o2On) && stageSwitch (paramO2Slider);
-        juce::dsp::AudioBlock<double> block (w);
-
-        if (isOn (F::osOn) && isMeasurementChain())
-        {
-            setMeasurementLowPassCutoff();
-            if (soulRuns)
-                processSoul (block);
-            if (isOn (F::o2On))
-                processO2Saturations (w);
-            processFilter (measurementLowPass[0], w);
-            processFilter (measurementLowPass[1], w);
-        }
-        else if (isOn (F::osOn))
-        {
-            auto& bank = oversampler (true);
-            auto up = bank.processSamplesUp (block);
-
-            if (! isOn (F::osSkipsSoul) && soulRuns)
-                processSoul (up);
-            if (! isOn (F::osSkipsO2) && o2Runs)
-                processO2Inline (up);
-
-            bank.processSamplesDown (block);
-
-            if (isOn (F::osSkipsSoul) && soulRuns)
-                processSoul (block);
-            if (isOn (F::osSkipsO2) && isOn (F::o2On))
-                processO2Saturations (w);
-        }
-        else
-        {
-            if (soulRuns)
-                processSoul (block);
-            if (isOn (F::o2On))
-                processO2Saturations (w);
-        }
-    }
-
-    if (saturationRuns)
-        runEqualiser (filters);
-
-    if (asPairs)
-        for (auto* pairs : { &tremorPairs, &bandPairs, &lowPassPairs })
-            MSIIR::storePairs (*pairs);
-
-    for (const auto* series : { &shelves.tremor, &shelves.bands, &filters.lowPass })
-        MSIIR::endSeries (series->sections, series->count);
-
-    mainOutputGain.apply (w, numSamples);
-
+    mainOutputGain.apply (buffer, numSamples);
     drift();
 
-    if (stereo)
-        processStereoModes (w, dryBuffer);
+    if (isStereo)
+        processStereoModes (buffer, dryBuffer);
 
-    if (stereo && isOn (F::hw) && stageSwitch (pHWSldr))
-        processCrosstalk (w);
+    if (isStereo && isOn (F::hw) && stageSwitch (pHWSldr))
+        processCrosstalk (buffer);
 
     postTrim.apply (buffer, numSamples);
 
-    if (stereo && isOn (F::tibo) && stageSwitch (pTiboSldr))
+    if (isStereo && isOn (F::tibo) && stageSwitch (pTiboSldr))
         processTibo (buffer);
 
     if (isOn (F::polarity))
         buffer.applyGain (-1.0);
 }
 
-void SubProcessor::processStereoModes (juce::AudioBuffer<double>& w, const juce::AudioBuffer<double>& d)
+EqualiserPass SubProcessor::gatherEqualiser (int numSamples) noexcept
 {
-    const auto mode = getField (F::mslr);
-    const auto solo = getField (F::mslrSolo) == 1.0f;
-    const auto numSamples = w.getNumSamples();
+    EqualiserPass pass;
+    pass.tremor.add (&tremorSection);
 
-    if (mode == 0.0f)
+    if (isOn (F::lsOn) && stageSwitch (pLSFreqSldr))
+        pass.lowShelf = { &lowShelfFilter, (double) lowShelfGain, isOn (F::lsBoostCut) ? -1.0 : 1.0 };
+
+    // The bands' sections run as one series: base, main, then cut for a negative gain.
+    const Field bandOn[] { F::lbOn, F::mbOn, F::hbOn };
+    const Field bandGain[] { F::lbGain, F::mbGain, F::hbGain };
+    const juce::String* bandSwitch[] { &pLBGainSldr, &pMBGainSldr, &pHBGainSldr };
+
+    for (size_t bandIndex = 0; bandIndex < bands.size(); ++bandIndex)
     {
-        if (solo)
-            toMid (w);
-        return;
+        if (! isOn (bandOn[bandIndex]) || ! stageSwitch (*bandSwitch[bandIndex]))
+            continue;
+
+        pass.bands.add (&bands[bandIndex].base);
+        pass.bands.add (&bands[bandIndex].main);
+
+        if (getField (bandGain[bandIndex]) < 0.0f)
+            pass.bands.add (&bands[bandIndex].cut);
     }
 
-    if (mode == 1.0f || mode == 2.0f)
+    if (stageSwitch (pHSFreqSldr) && isOn (F::hsOn))
     {
-        const auto midFromWet = mode == 1.0f;
-        copyInto (routingMid, midFromWet ? w : d);
-        toMid (routingMid);
-        copyInto (routingSide, midFromWet ? d : w);
-        toSide (routingSide);
-
-        if (solo)
-        {
-            midFromWet ? toMid (w) : toSide (w);
-            return;
-        }
-
-        decodeMidSide (routingMid, routingSide, w);
-        return;
+        // Both gains ramp from their last values across the block.
+        pass.highShelf = { &highShelfFilter, &airFilter,
+                           { (double) highShelfGainLast, (double) highShelfGain, numSamples },
+                           { (double) airGainLast, (double) airGain, numSamples },
+                           isOn (F::hsBoostCut) ? -1.0 : 1.0 };
+        highShelfGainLast = highShelfGain;
+        airGainLast = airGain;
     }
 
-    if (mode == 3.0f || mode == 4.0f)
-    {
-        // Left (3) or right (4) from the wet path, the other side from the dry copy; solo puts the
-        // wet side on both.
-        const auto wetChannel = mode == 3.0f ? 0 : 1;
-        const auto dryChannel = 1 - wetChannel;
+    if (stageSwitch (pHPFreqSldr) && isOn (F::hpOn))
+        pass.highPass = &highPassFilter;
 
-        if (solo)
-            w.copyFrom (dryChannel, 0, w, wetChannel, 0, numSamples);
-        else
-            w.copyFrom (dryChannel, 0, d, dryChannel, 0, numSamples);
-    }
-}
-
-void SubProcessor::processCrosstalk (juce::AudioBuffer<double>& w)
-{
-    const auto numSamples = w.getNumSamples();
-    auto& x = crosstalkBuffer;
-    copyInto (x, w);
-
-    crosstalkStage.renderStereo (x.getWritePointer (0), x.getWritePointer (1), numSamples);
-
-    const auto value = getField (F::hw);
-
-    if (value == 1.0f || value == 2.0f || value == 3.0f || value == 4.0f)
-        processSection (crosstalkHighPass, x);
-    else if (value == 5.0f)
-        processFilter (crosstalkFilter, x);
-
-    x.applyGain (powerOfTenOrZero (crosstalkLevelDb));
-    w.addFrom (0, 0, x, 1, 0, numSamples);
-    w.addFrom (1, 0, x, 0, 0, numSamples);
-}
-
-void SubProcessor::processTibo (juce::AudioBuffer<double>& buffer)
-{
-    const auto numSamples = buffer.getNumSamples();
-    const auto tiboGain = std::pow (10.0, -1.2);
-
-    // Rebuilds the signal with the lows of the side removed by a TIBO filter, at -24 dB.
-    const auto reconstruct = [&] (Filter& filter, juce::AudioBuffer<double>& destination) {
-        copyInto (tiboMid, buffer);
-        tiboMid.applyGain (tiboGain);
-        copyInto (tiboSide, tiboMid);
-        toMid (tiboMid);
-        toSide (tiboSide);
-        processFilter (filter, tiboSide);
-        destination.setSize (2, numSamples, false, false, true);
-        decodeMidSide (tiboMid, tiboSide, destination);
-    };
-
-    // The saturation path: its sum is the low side content, which has no mid, so it adds nothing
-    // but rounding; the stages see it at the gain staging of the bias and TIBO saturation.
-    reconstruct (tiboFilters[0], tiboScratch);
-    tiboScratch.applyGain (std::pow (10.0, 1.2)); // R1, unused further
-
-    reconstruct (tiboFilters[1], tiboU);
-    tiboU.applyGain (std::pow (10.0, 1.2));
-
-    for (int channel = 0; channel < 2; ++channel)
-        tiboU.addFrom (channel, 0, buffer, channel, 0, numSamples, -tiboGain * std::pow (10.0, 1.2));
-
-    tiboU.applyGain ((double) std::pow (10.0f, 0.3f));
-    toMid (tiboU);
-
-    const auto biasDb = stageSwitch (pBiasSldr) ? (double) getField (F::bias) : -12.0;
-    const auto satDb = stageSwitch (pTiboSatSldr) ? (double) (1.9f * getField (F::tiboSat)) : 0.0;
-    tiboU.applyGain (std::pow (10.0, -0.95) + powerOfTenOrZero (biasDb) + powerOfTenOrZero (satDb));
-
-    // The stages share no state: each may run over a whole channel in turn.
-    for (int channel = 0; channel < 2; ++channel)
-    {
-        tiboStages[1]->renderChannel (tiboU.getWritePointer (channel), channel, numSamples);
-        tiboStages[0]->renderChannel (tiboU.getWritePointer (channel), channel, numSamples);
-    }
-
-    tiboU.applyGain (std::pow (10.0, 0.95) - powerOfTenOrZero (biasDb) - powerOfTenOrZero (satDb));
-
-    for (int channel = 0; channel < 2; ++channel)
-        buffer.addFrom (channel, 0, tiboU, channel, 0, numSamples, -1.0);
-
-    if (isOn (F::tiboSideShelf))
-    {
-        copyInto (tiboMid, buffer);
-        toMid (tiboMid);
-        copyInto (tiboSide, buffer);
-        toSide (tiboSide);
-        processFilter (tiboFilters[2], tiboSide);
-        decodeMidSide (tiboMid, tiboSide, buffer);
-    }
+    pass.lowPass.add (stageSwitch (pLPFreqSldr) && isOn (F::lpOn) ? &lowPassSection : nullptr);
+    return pass;
 }

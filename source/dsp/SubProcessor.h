@@ -8,7 +8,14 @@
 // store values and mark the affected stages; the thread that processes the chain recomputes those
 // stages at the start of its next block, once each and in a fixed order, so a filter is never
 // redesigned while it runs. prepareToPlay never runs while a block of the same chain is processed.
+//
+// The class is implemented across files by concern: SubProcessor.cpp (construction, preparation
+// and the order of the stages in a block), SubProcessorParameters.cpp (the parameter mirror, stage
+// switches and equaliser settings), SubProcessorSaturation.cpp (MOD, Soul, O2 and oversampling),
+// SubProcessorStereo.cpp (stereo modes, crosstalk and TIBO) and SubProcessorDrift.cpp. The
+// equaliser's stages run in EqualiserPass.
 
+#include "EqualiserPass.h"
 #include "K382.h"
 #include "MDelayLine2.h"
 #include "MSIIR.h"
@@ -164,23 +171,36 @@ private:
         MSIIR main, cut, base;
     };
 
+    // the block and the stages processWet calls, in chain order
     void processSlice (juce::AudioBuffer<double>& buffer);
     void processWet (juce::AudioBuffer<double>& buffer);
-    void processO2Saturations (juce::AudioBuffer<double>& buffer);
-    void processO2Inline (juce::dsp::AudioBlock<double>& block);
-    void processSoul (juce::dsp::AudioBlock<double>& block);
     void processMod (juce::AudioBuffer<double>& buffer);
+    EqualiserPass gatherEqualiser (int numSamples) noexcept;
+    void processSaturation (juce::AudioBuffer<double>& buffer);
+    void processSoul (juce::dsp::AudioBlock<double>& block);
+    void processO2Inline (juce::dsp::AudioBlock<double>& block);
+    void processO2Saturations (juce::AudioBuffer<double>& buffer);
+    void processMeasurementLowPass (juce::AudioBuffer<double>& buffer);
     void processStereoModes (juce::AudioBuffer<double>& wet, const juce::AudioBuffer<double>& dry);
     void processCrosstalk (juce::AudioBuffer<double>& wet);
     void processTibo (juce::AudioBuffer<double>& buffer);
+
+    // settings
+    void initialiseFields() noexcept;
+    void recomputeEveryStage() noexcept;
     void checkBand (int bandIndex) noexcept;
     void applyTx() noexcept;
     void applyCrosstalkSetting() noexcept;
     void applySmoothing() noexcept;
     void setMeasurementLowPassCutoff() noexcept;
     void setFilterCutoff (Filter& filter, double cutoffHz) noexcept;
+    void setTrimTargets (double biasDb) noexcept;
+
+    // drift
     void drift() noexcept;
-    double driftDraw (double scale) noexcept;
+    double driftDraw (double maxPercent) noexcept;
+
+    // helpers
     void markStages (std::uint32_t stages) noexcept { pendingStages.fetch_or (stages, std::memory_order_release); }
     bool isOn (Field field) const noexcept { return getField (field) != 0.0f; }
     bool stageSwitch (const juce::String& identifier) const noexcept;
@@ -198,7 +218,7 @@ private:
 
     // work buffers, sized in prepareToPlay
     juce::AudioBuffer<double> dryBuffer, routingMid, routingSide,
-        o2PairA, o2PairB, crosstalkBuffer, tiboMid, tiboSide, tiboScratch, tiboU;
+        o2PairA, o2PairB, crosstalkBuffer, tiboMid, tiboSide, tiboScratch, tiboSaturation;
 
     // shelves
     Filter lowShelfFilter, highShelfFilter, airFilter;
