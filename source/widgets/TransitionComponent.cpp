@@ -1,0 +1,29 @@
+#include "TransitionComponent.h"
+
+TransitionComponent::TransitionComponent()
+{
+    setInterceptsMouseClicks (false, true);
+    setOpaque (false);
+    stopTimer (fadeInTimer);
+    stopTimer (fadeOutTimer);
+    stopTimer (holdTimer);
+}
+
+TransitionComponent::~TransitionComponent()
+{
+    stopTimer (fadeInTimer);
+    stopTimer (holdTimer);
+    stopTimer (fadeOutTimer);
+}
+
+void TransitionComponent::paintOverChildren (juce::Graphics& g)
+{
+    if (alpha > 0.0f)
+        g.fillAll (juce::Colours::black.withAlpha (alpha));
+}
+
+void TransitionComponent::timerCallback (int timerID)
+{
+    if (fade.tick (*this, timerID, alpha) != OverlayFade::Tick::unknownTimer)
+        repaint();
+}
