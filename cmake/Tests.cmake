@@ -15,6 +15,7 @@ file(GLOB_RECURSE K715_UNIT_TEST_SOURCES CONFIGURE_DEPENDS
     ${CMAKE_SOURCE_DIR}/tests/dsp/*.cpp
     ${CMAKE_SOURCE_DIR}/tests/presets/*.cpp
     ${CMAKE_SOURCE_DIR}/tests/widgets/*.cpp
+    ${CMAKE_SOURCE_DIR}/tests/editor/*.cpp
     ${CMAKE_SOURCE_DIR}/tests/platform/*.cpp)
 
 add_executable(K715Tests ${K715_UNIT_TEST_SOURCES})
