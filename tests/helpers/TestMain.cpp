@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 // One JUCE environment (message manager on this thread) for the whole run, and a shared documents
 // folder of its own, so no test ever touches the user's presets.
 int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);
+
+    // Counts as a standalone app, so JUCE installs its own X error handlers: Xlib's default one
+    // ends the process on the first error a bare (virtual) X server reports for a desktop window.
+    juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
     juce::ScopedJuceInitialiser_GUI juce;
     test_helpers::ScopedSharedDocuments documents;
     return RUN_ALL_TESTS();
