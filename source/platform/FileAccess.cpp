@@ -133,8 +133,7 @@ namespace platform
         return target;
     }
 
-    bool createFile (const juce::File& file, const void* data, size_t numBytes,
-                     std::optional<int> permissions, bool flushToDisk)
+    bool createFile (const juce::File& file, const void* data, size_t numBytes, std::optional<int> permissions)
     {
         const auto fd = ::open (pathOf (file), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
 
@@ -144,7 +143,7 @@ namespace platform
         // fchmod, unlike open's mode, is not narrowed by the umask.
         auto isWritten = (! permissions.has_value() || ::fchmod (fd, (mode_t) *permissions) == 0)
                       && writeAll (fd, data, numBytes)
-                      && (! flushToDisk || syncToDisk (fd));
+                      && syncToDisk (fd);
 
         isWritten = ::close (fd) == 0 && isWritten;
 

@@ -31,9 +31,8 @@ namespace platform
         examined. */
     std::optional<WriteTarget> findWriteTarget (const juce::File& file);
 
-    /** Creates file, which must not exist, holding numBytes of data: with permissions, exactly those
-        bits (else 0644 less the umask); with flushToDisk, the bytes are on the disk when it returns.
-        False, and no file, when any of that fails. */
-    bool createFile (const juce::File& file, const void* data, size_t numBytes,
-                     std::optional<int> permissions, bool flushToDisk);
+    /** Creates file, which must not exist, holding numBytes of data that are on the disk when it
+        returns: with permissions, exactly those bits (else 0644 less the umask). False, and no
+        file, when any of that fails. */
+    bool createFile (const juce::File& file, const void* data, size_t numBytes, std::optional<int> permissions);
 } // namespace platform

@@ -36,7 +36,7 @@ namespace preset_file
         const auto temporary = target->file.getSiblingFile (target->file.getFileName() + temporaryMarker
                                                             + juce::String::toHexString (juce::Random().nextInt64()));
 
-        if (! platform::createFile (temporary, bytes.getData(), bytes.getSize(), target->permissions, true))
+        if (! platform::createFile (temporary, bytes.getData(), bytes.getSize(), target->permissions))
             return WriteResult::failed;
 
         // rename() replaces the target in one step; the file is never missing or half written.

@@ -34,6 +34,12 @@ OverlayFade::Tick OverlayFade::tick (juce::MultiTimer& timers, int timerID, floa
     }
 }
 
+void OverlayFade::stop (juce::MultiTimer& timers)
+{
+    for (auto id : { fadeInTimer, holdTimer, fadeOutTimer })
+        timers.stopTimer (id);
+}
+
 //==============================================================================
 ToastMessage::ToastMessage()
 {
@@ -43,9 +49,7 @@ ToastMessage::ToastMessage()
 
 ToastMessage::~ToastMessage()
 {
-    stopTimer (fadeInTimer);
-    stopTimer (holdTimer);
-    stopTimer (fadeOutTimer);
+    OverlayFade::stop (*this);
 }
 
 void ToastMessage::Toast (juce::String text, juce::Component* parent)
@@ -99,7 +103,7 @@ void ToastMessage::timerCallback (int timerID)
         message = {};
     }
 
-    const auto dirty = textBox.getIntersection (getLocalBounds());
+    const auto dirty = boxFor (getWidth(), getHeight()).getIntersection (getLocalBounds());
     if (! dirty.isEmpty())
         repaint (dirty);
 }

@@ -17,6 +17,9 @@ struct OverlayFade
 
     /** Moves alpha on by one tick of timer id and starts or stops the timers that follow. */
     Tick tick (juce::MultiTimer& timers, int timerID, float& alpha) const;
+
+    /** Stops all three timers. */
+    static void stop (juce::MultiTimer& timers);
 };
 
 /** A one-line message in a dark rounded box in the middle of its parent: it fades in, holds for

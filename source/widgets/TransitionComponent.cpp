@@ -4,16 +4,11 @@ TransitionComponent::TransitionComponent()
 {
     setInterceptsMouseClicks (false, true);
     setOpaque (false);
-    stopTimer (fadeInTimer);
-    stopTimer (fadeOutTimer);
-    stopTimer (holdTimer);
 }
 
 TransitionComponent::~TransitionComponent()
 {
-    stopTimer (fadeInTimer);
-    stopTimer (holdTimer);
-    stopTimer (fadeOutTimer);
+    OverlayFade::stop (*this);
 }
 
 void TransitionComponent::paintOverChildren (juce::Graphics& g)

@@ -104,16 +104,16 @@ TEST (FileAccess, CreatedFilesGetExactlyTheGivenPermissionsAndNeverReplaceOne)
     for (const auto permissions : { 0600, 0660, 0444, 0755 })
     {
         const auto file = temp.get().getChildFile ("mode " + juce::String (permissions));
-        EXPECT_TRUE (platform::createFile (file, "abc", 3, permissions, false));
+        EXPECT_TRUE (platform::createFile (file, "abc", 3, permissions));
         EXPECT_EQ (permissionsOf (file), permissions);
         EXPECT_EQ (file.loadFileAsString(), "abc");
     }
 
     const auto plain = temp.get().getChildFile ("plain");
-    EXPECT_TRUE (platform::createFile (plain, "abc", 3, std::nullopt, true));
+    EXPECT_TRUE (platform::createFile (plain, "abc", 3, std::nullopt));
     EXPECT_EQ (permissionsOf (plain), 0644);
 
-    EXPECT_FALSE (platform::createFile (plain, "other", 5, std::nullopt, false));
+    EXPECT_FALSE (platform::createFile (plain, "other", 5, std::nullopt));
     EXPECT_EQ (plain.loadFileAsString(), "abc");
 
     ::umask (previousMask);
