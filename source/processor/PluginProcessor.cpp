@@ -176,11 +176,6 @@ juce::AudioProcessorParameter* PluginProcessor::getBypassParameter() const
     return apvts.getParameter (pBypassBtn);
 }
 
-juce::AudioProcessorEditor* PluginProcessor::createEditor()
-{
-    return new juce::GenericAudioProcessorEditor (*this);
-}
-
 bool PluginProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     const auto output = layouts.getMainOutputChannelSet();

@@ -1,0 +1,413 @@
+#include "PluginEditor.h"
+
+#include "../platform/SharedDocuments.h"
+#include "../widgets/ArtworkImages.h"
+
+#include <cmath>
+
+namespace
+{
+    using namespace ArtworkCatalogue;
+
+    constexpr const char* userGuideSuffixes[PluginEditor::numUserGuides] {
+        "EN.pdf", "FR.pdf", "DE.pdf", "IT.pdf", "ES.pdf", "JA.pdf", "ZH.pdf",
+        "EN_D.pdf", "FR_D.pdf", "DE_D.pdf", "IT_D.pdf", "ES_D.pdf", "JA_D.pdf", "ZH_D.pdf"
+    };
+
+    const juce::String versionText { "2.2.5" };
+
+    // Design-grid rectangles of the editor's own children.
+    const juce::Rectangle<float> menuArea { 877.0f, 3.0f, 31.0f, 19.0f };
+    const juce::Rectangle<float> themeArea { 885.0f, 29.5f, 15.0f, 15.0f };
+    const juce::Rectangle<float> plotterArea { 8.5f, 495.0f, 41.0f, 13.0f };
+    const juce::Rectangle<float> graphArea { 0.0f, DesignSize::panelHeight, DesignSize::width, DesignSize::analyserHeight };
+    const juce::Rectangle<float> rangeSliderArea { 4.0f, 523.0f, 25.0f, 175.0f };
+    const juce::Rectangle<float> rangeUpArea { 0.0f, 515.0f, 35.0f, 20.0f };
+    const juce::Rectangle<float> rangeDownArea { 0.0f, 685.0f, 35.0f, 20.0f };
+
+    void fitLook (LAFs::ButtonLAF& look, const juce::Component& button)
+    {
+        const auto w = (float) button.getWidth(), h = (float) button.getHeight();
+        look.buttonSize = { w, h };
+        look.imageSize = { w, h };
+        look.imageCentre = { w / 2.0f, h / 2.0f };
+        look.needsAttach = true;
+    }
+
+    void fitLook (LAFs::SliderLAF& look, const juce::Component& slider)
+    {
+        const auto w = (float) slider.getWidth(), h = (float) slider.getHeight();
+        look.sliderSize = { w, h };
+        look.imageSize = { w, h };
+        look.imageCentre = { w / 2.0f, h / 2.0f };
+        look.needsAttach = true;
+    }
+
+    juce::Image background (bool dark, bool analyserShown)
+    {
+        if (dark)
+            return artwork::load (analyserShown ? panelWithAnalyserDark : panelDark);
+
+        return artwork::load (analyserShown ? panelWithAnalyserBright : panelBright);
+    }
+} // namespace
+
+PluginEditor::PluginEditor (PluginProcessor& p)
+    : juce::AudioProcessorEditor (p),
+      mainPanel (p),
+      aboutWindow (p),
+      pluginProcessor (p),
+      irGraph (p, {}),
+      osSkipsSoulAttachment (p.apvts, pOsSkipsSoulBtn, osSkipsSoulBtn),
+      osSkipsO2Attachment (p.apvts, pSkipOsForO2Btn, osSkipsO2Btn),
+      osAtX2Attachment (p.apvts, pFixOsX2Btn, osAtX2Btn)
+{
+    // 1 (or no entry) hides the analyser panel, 2 shows it.
+    const auto plotterEntry = (int) entry (Globals::pShowPlotterBtn);
+    plotterBtn.setToggleState (plotterEntry != 0 && plotterEntry != 1, juce::dontSendNotification);
+    pluginProcessor.designHeight = DesignSize::heightFor (plotterBtn.getToggleState());
+
+    setupWindow();
+
+    plotterBtn.setClickingTogglesState (true);
+    plotterBtn.setLookAndFeel (&plotterLAF);
+    plotterBtn.addListener (this);
+    addAndMakeVisible (plotterBtn);
+
+    checkTheme();
+
+    const auto guideFolder = platform::getSharedDocumentsFolder().getFullPathName();
+    for (size_t i = 0; i < userGuidePaths.size(); ++i)
+        userGuidePaths[i] = juce::File (guideFolder)
+                                .getChildFile (juce::String ("Orvanell/K715 Calvara/User Guides/K715 Calvara User Guide-")
+                                               + userGuideSuffixes[i])
+                                .getFullPathName();
+
+    const std::pair<juce::ToggleButton*, LAFs::ButtonLAF*> switches[] {
+        { &osSkipsSoulBtn, &osSkipsSoulLAF }, { &osSkipsO2Btn, &osSkipsO2LAF }, { &osAtX2Btn, &osAtX2LAF },
+        { &themeBtn, &themeLAF }, { &menuBtn, &menuLAF }
+    };
+
+    for (auto [button, look] : switches)
+    {
+        button->setClickingTogglesState (true);
+        button->setLookAndFeel (look);
+        button->addListener (this);
+
+        // The theme switch keeps the visibility checkTheme gave it.
+        if (button == &themeBtn)
+            addChildComponent (*button);
+        else
+            addAndMakeVisible (*button);
+    }
+
+    addChildComponent (aboutWindow);
+
+    startTimer (aboutTimer, aboutTimerMs);
+
+    setEntry (versionText, Globals::pVersion);
+
+    // Presses anywhere in the window, children included, reach mouseDown (closing the About window).
+    addMouseListener (this, true);
+
+    addAndMakeVisible (irGraph);
+    irGraph.sampleRate = (float) pluginProcessor.mainChain.spec.sampleRate;
+    irGraph.refresh();
+
+    rangeSldr.setRange (minGraphRangeDb, maxGraphRangeDb, graphRangeStepDb);
+    rangeSldr.setValue (storedGraphRange(), juce::sendNotificationAsync);
+    rangeSldr.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 300, 20);
+    rangeSldr.addListener (this);
+    rangeSldr.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    rangeSldr.setLookAndFeel (&rangeSldrLAF);
+    addAndMakeVisible (rangeSldr);
+
+    startTimer (sampleRateTimer, sampleRateTimerMs);
+    startTimer (measurementTimer, measurementTimerMs);
+
+    for (auto [button, look] : { std::pair { &rangeUpBtn, &rangeUpLAF }, std::pair { &rangeDownBtn, &rangeDownLAF } })
+    {
+        button->setClickingTogglesState (true);
+        button->setLookAndFeel (look);
+        button->addListener (this);
+        addAndMakeVisible (*button);
+    }
+}
+
+PluginEditor::~PluginEditor()
+{
+    settingsMenu.clear();
+    juce::PopupMenu::dismissAllActiveMenus();
+
+    for (auto id : { aboutTimer, sampleRateTimer, measurementTimer })
+        stopTimer (id);
+
+    removeMouseListener (this);
+}
+
+//==============================================================================
+juce::var PluginEditor::entry (const juce::String& key) const
+{
+    return pluginProcessor.getEXTRAState (key, Globals::pEXTRATree);
+}
+
+void PluginEditor::setEntry (const juce::var& value, const juce::String& key)
+{
+    pluginProcessor.setEXTRAState (value, key, Globals::pEXTRATree);
+}
+
+double PluginEditor::storedGraphRange() const
+{
+    const auto range = (double) entry (pIIRGainRangeSldr);
+    return std::isfinite (range) ? range : 0.0;
+}
+
+window_size::Limits PluginEditor::currentLimits() const
+{
+    return window_size::limitsFor (pluginProcessor.designHeight,
+                                   juce::Desktop::getInstance().getDisplays().getTotalBounds (true));
+}
+
+void PluginEditor::setInitialSize()
+{
+    const auto size = window_size::initialSize (entry (Globals::pWindowWidth), entry (Globals::pWindowHeight),
+                                                pluginProcessor.designHeight, currentLimits());
+    setSize (size.x, size.y);
+    repaint();
+}
+
+void PluginEditor::setupWindow()
+{
+    setInitialSize();
+
+    getConstrainer()->setFixedAspectRatio ((double) (DesignSize::width / pluginProcessor.designHeight));
+    setResizable (true, true);
+
+    const auto limits = currentLimits();
+    setResizeLimits (limits.minWidth, limits.minHeight, limits.maxWidth, limits.maxHeight);
+
+    addAndMakeVisible (mainPanel);
+
+    // One pixel more forces a layout pass even when the size does not change.
+    setSize (getWidth() + 1, getHeight() + 1);
+    setInitialSize();
+}
+
+//==============================================================================
+void PluginEditor::resized()
+{
+    const auto w = getWidth(), h = getHeight();
+    const auto designHeight = pluginProcessor.designHeight;
+    const auto place = [&] (juce::Component& child, juce::Rectangle<float> area)
+    {
+        child.setBounds (window_size::scaled (area, w, h, designHeight));
+    };
+
+    mainPanel.setBounds (0, 0, w, window_size::scaled ({ 0.0f, 0.0f, 0.0f, DesignSize::panelHeight }, w, h, designHeight).getHeight());
+
+    place (menuBtn, menuArea);
+    fitLook (menuLAF, menuBtn);
+
+    place (themeBtn, themeArea);
+    fitLook (themeLAF, themeBtn);
+
+    const auto aboutWidth = (int) (0.6f * (float) w), aboutHeight = (int) (0.5f * (float) h);
+    aboutWindow.setBounds ((int) (0.5f * (float) w) - aboutWidth / 2, (int) (0.5f * (float) h) - aboutHeight / 2,
+                           aboutWidth, aboutHeight);
+
+    place (plotterBtn, plotterArea);
+    fitLook (plotterLAF, plotterBtn);
+
+    place (irGraph, graphArea);
+
+    place (rangeSldr, rangeSliderArea);
+    fitLook (rangeSldrLAF, rangeSldr);
+    // JUCE needs a drag distance of at least one pixel.
+    rangeSldr.setMouseDragSensitivity (juce::jmax (1, (int) (0.9f * (float) rangeSldr.getHeight())));
+
+    place (rangeUpBtn, rangeUpArea);
+    fitLook (rangeUpLAF, rangeUpBtn);
+    place (rangeDownBtn, rangeDownArea);
+    fitLook (rangeDownLAF, rangeDownBtn);
+}
+
+void PluginEditor::paint (juce::Graphics& g)
+{
+    const auto area = getLocalBounds().toFloat();
+
+    if (aboutWindow.showRequested != 0)
+    {
+        artwork::drawStretched (g, aboutBackdrop, area);
+        g.setColour (backdropDimColour.withAlpha (0.2f));
+        g.fillAll();
+    }
+    else
+    {
+        artwork::drawStretched (g, backgroundImage, area);
+    }
+
+    // A loaded preset brings theme and graph range; the window keeps its size.
+    auto& presetBar = mainPanel.presetBar;
+    if (presetBar.presetLoaded != 0)
+    {
+        presetBar.presetLoaded = 0;
+        checkTheme();
+        mainPanel.saveCurrentPluginWindowSize();
+        pluginProcessor.stopRedDotTimer();
+        presetBar.startTimer (PresetManagerGui::redDotRestartTimer, PresetManagerGui::redDotRestartMs);
+        rangeSldr.setValue (storedGraphRange(), juce::sendNotificationAsync);
+        pluginProcessor.HostDirtyFlag = true;
+    }
+}
+
+void PluginEditor::mouseDown (const juce::MouseEvent&)
+{
+    if (aboutWindow.showRequested != 0 && ! aboutWindow.linkButton.isMouseOver (false))
+        aboutWindow.showRequested = 0;
+}
+
+int PluginEditor::getControlParameterIndex (juce::Component& c)
+{
+    if (auto* parameter = pluginProcessor.apvts.getParameter (c.getName()))
+        return parameter->getParameterIndex();
+
+    return -1;
+}
+
+void PluginEditor::sliderValueChanged (juce::Slider* s)
+{
+    if (s != &rangeSldr)
+        return;
+
+    const auto v = rangeSldr.getValue();
+    irGraph.rangeTopDb = (float) v;
+    irGraph.rangeBottomDb = (float) -v;
+    irGraph.repaint();
+    setEntry (v, pIIRGainRangeSldr);
+}
+
+//==============================================================================
+void PluginEditor::buttonClicked (juce::Button* button)
+{
+    if (button == &themeBtn)
+    {
+        applyThemeSwitch (themeBtn.getToggleState());
+    }
+    else if (button == &plotterBtn)
+    {
+        showAnalyserPanel (plotterBtn.getToggleState());
+    }
+    else if (button == &rangeUpBtn || button == &rangeDownBtn)
+    {
+        const auto step = button == &rangeUpBtn ? graphRangeStepDb : -graphRangeStepDb;
+        rangeSldr.setValue (rangeSldr.getValue() + step, juce::sendNotificationAsync);
+    }
+}
+
+void PluginEditor::setThemeImages (bool dark)
+{
+    backgroundImage = background (dark, plotterBtn.getToggleState());
+    mainPanel.themeFlag = dark ? 0 : 1;
+    plotterLAF.theme = dark ? 0 : 1;
+    plotterLAF.setupLAF (plotterLAF.getButtonType());
+    mainPanel.lpfLimitOverlay = artwork::load (dark ? lowPassLimitOverlayDark : lowPassLimitOverlayBright);
+}
+
+void PluginEditor::applyThemeSwitch (bool dark)
+{
+    setThemeImages (dark);
+    setEntry (dark ? "dark" : "bright", Globals::pThemeBtn);
+    mainPanel.resized();
+    pluginProcessor.presetModified = true;
+    pluginProcessor.HostDirtyFlag = true;
+    repaint();
+}
+
+void PluginEditor::showAnalyserPanel (bool shown)
+{
+    // The cover hides the change of size and background; it lies over the whole window.
+    addAndMakeVisible (transition);
+    transition.setBounds (0, 0, getWidth(), (int) (1.5f * (float) getHeight()));
+    transition.startTimer (TransitionComponent::fadeInTimer, TransitionComponent::fadeInStepMs);
+
+    const auto oldHeight = pluginProcessor.designHeight;
+    const auto newHeight = DesignSize::heightFor (shown);
+    pluginProcessor.designHeight = newHeight;
+
+    setEntry (getWidth(), Globals::pWindowWidth);
+    setEntry (window_size::heightAfterPanelChange (oldHeight, newHeight, getHeight()), Globals::pWindowHeight);
+
+    for (const auto& key : { Globals::pWindowWidth, Globals::pWindowHeight })
+        pluginProcessor.setDefaultPresetParam (entry (key), key, Globals::pEXTRATree);
+
+    const auto panelEntry = shown ? 2 : 1;
+    setEntry (panelEntry, Globals::pShowPlotterBtn);
+    pluginProcessor.setDefaultPresetParam (panelEntry, Globals::pShowPlotterBtn, Globals::pEXTRATree);
+
+    pluginProcessor.HostDirtyFlag = true;
+
+    applyThemeSwitch (themeBtn.getToggleState());
+    checkTheme();
+    setupWindow();
+}
+
+void PluginEditor::checkTheme()
+{
+    const auto option = entry (Globals::pThemeOpt).toString();
+    const auto forcedDark = option.equalsIgnoreCase ("dark");
+
+    if (forcedDark || option.equalsIgnoreCase ("bright"))
+    {
+        setThemeImages (forcedDark);
+        themeBtn.setEnabled (false);
+        themeBtn.setVisible (false);
+    }
+    else
+    {
+        const auto dark = entry (Globals::pThemeBtn).toString().equalsIgnoreCase ("dark");
+        themeBtn.setToggleState (dark, juce::dontSendNotification);
+        setThemeImages (dark);
+        themeBtn.setEnabled (true);
+        themeBtn.setVisible (true);
+    }
+
+    mainPanel.resized();
+    mainPanel.repaint();
+    repaint();
+}
+
+//==============================================================================
+void PluginEditor::applyAboutRequest()
+{
+    if (aboutWindow.showRequested == aboutWindow.shownApplied)
+        return;
+
+    const auto shown = aboutWindow.showRequested != 0;
+    aboutWindow.setVisible (shown);
+    menuBtn.setVisible (! shown);
+    mainPanel.setVisible (! shown);
+    aboutWindow.shownApplied = aboutWindow.showRequested;
+    repaint();
+}
+
+void PluginEditor::timerCallback (int timerID)
+{
+    applyAboutRequest();
+
+    if (timerID == sampleRateTimer)
+    {
+        const auto rate = pluginProcessor.mainChain.spec.sampleRate;
+        if (rate != (double) (int) irGraph.sampleRate)
+        {
+            irGraph.sampleRate = (float) rate;
+            irGraph.refresh();
+        }
+    }
+}
+
+//==============================================================================
+// Defined here rather than with the processor, which never sees the editor.
+juce::AudioProcessorEditor* PluginProcessor::createEditor()
+{
+    return new PluginEditor (*this);
+}

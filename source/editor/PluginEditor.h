@@ -1,0 +1,117 @@
+#pragma once
+
+#include "IRGraph.h"
+#include "PluginGUI.h"
+#include "VersionWindowGui.h"
+#include "WindowSize.h"
+
+#include "../widgets/ButtonLAF.h"
+#include "../widgets/SliderLAF.h"
+#include "../widgets/TransitionComponent.h"
+
+#include <array>
+
+/** The plug-in's window: the main panel in the upper 911 x 509 design units, the analyser panel
+    (response graph and its range control) in the 200 units below it while it is shown, the
+    menu, theme and analyser-panel switches, the About window and the fade overlay that covers a
+    change of panel. Every child is laid out in the design grid scaled to the window's size; the
+    window keeps the grid's aspect ratio when resized.
+
+    Note: message thread only. */
+class PluginEditor : public juce::AudioProcessorEditor,
+                     public juce::Button::Listener,
+                     public juce::Slider::Listener,
+                     public juce::MultiTimer
+{
+public:
+    enum TimerIds
+    {
+        aboutTimer = 0,        // 100 ms
+        sampleRateTimer = 7,   // 30 ms, follows the main chain's sample rate
+        measurementTimer = 8   // 10 ms
+    };
+
+    static constexpr int aboutTimerMs = 100;
+    static constexpr int sampleRateTimerMs = 30;
+    static constexpr int measurementTimerMs = 10;
+
+    /** The graph range control's steps, in dB. */
+    static constexpr double minGraphRangeDb = 2.0, maxGraphRangeDb = 12.0, graphRangeStepDb = 2.0;
+
+    static constexpr int numUserGuides = 14;
+
+    explicit PluginEditor (PluginProcessor& processor);
+    ~PluginEditor() override;
+
+    //==============================================================================
+    void mouseDown (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    int getControlParameterIndex (juce::Component&) override;
+    void buttonClicked (juce::Button*) override;
+    void sliderValueChanged (juce::Slider*) override;
+    void timerCallback (int timerID) override;
+
+    //==============================================================================
+    /** Sizes the window from the stored size entries, or 911 x designHeight without them. */
+    void setInitialSize();
+    /** Size, aspect ratio, resizing and size limits for the current design height. */
+    void setupWindow();
+    /** Resolves the theme from the global option and the instance's own entry and loads the
+        background and looks that go with it. */
+    void checkTheme();
+
+    /** The size limits for the current design height and the desktop as it is now. */
+    window_size::Limits currentLimits() const;
+
+    //==============================================================================
+    PluginGUI mainPanel;
+    juce::PopupMenu settingsMenu;
+    juce::Image backgroundImage;
+    juce::Image aboutBackdrop;
+    juce::Colour backdropDimColour { 0xff232323 };
+    VersionWindowGui aboutWindow;
+    std::array<juce::String, numUserGuides> userGuidePaths;
+    PluginProcessor& pluginProcessor;
+
+    LAFs::ButtonLAF menuLAF { LAFs::ButtonLAF::Menu, false, true };
+    LAFs::ButtonLAF osSkipsSoulLAF { LAFs::ButtonLAF::Menu, false, false };
+    LAFs::ButtonLAF osSkipsO2LAF { LAFs::ButtonLAF::Menu, false, false };
+    LAFs::ButtonLAF osAtX2LAF { LAFs::ButtonLAF::Menu, false, false };
+    LAFs::ButtonLAF themeLAF { LAFs::ButtonLAF::Theme, false, false };
+    juce::ToggleButton menuBtn;
+    juce::ToggleButton osSkipsSoulBtn { pOsSkipsSoulBtn };
+    juce::ToggleButton osSkipsO2Btn { pSkipOsForO2Btn };
+    juce::ToggleButton osAtX2Btn { pFixOsX2Btn };
+    juce::ToggleButton themeBtn;
+    TransitionComponent transition;
+    LAFs::ButtonLAF plotterLAF { LAFs::ButtonLAF::MoreOptions, false, false };
+    juce::ToggleButton plotterBtn;
+    IRGraph irGraph;
+    LAFs::SliderLAF rangeSldrLAF { LAFs::SliderLAF::StaticImage, juce::Slider::NoTextBox };
+    juce::Slider rangeSldr { pIIRGainRangeSldr };
+    LAFs::ButtonLAF rangeUpLAF { LAFs::ButtonLAF::NoImage, false, false };
+    LAFs::ButtonLAF rangeDownLAF { LAFs::ButtonLAF::NoImage, false, false };
+    juce::ToggleButton rangeUpBtn;
+    juce::ToggleButton rangeDownBtn;
+    juce::AudioProcessorValueTreeState::ButtonAttachment osSkipsSoulAttachment;
+    juce::AudioProcessorValueTreeState::ButtonAttachment osSkipsO2Attachment;
+    juce::AudioProcessorValueTreeState::ButtonAttachment osAtX2Attachment;
+
+private:
+    /** A settings entry of the processor's EXTRA tree. */
+    juce::var entry (const juce::String& key) const;
+    void setEntry (const juce::var& value, const juce::String& key);
+    /** The stored graph range; anything that is no finite number reads as 0 (the slider holds it
+        at 2). */
+    double storedGraphRange() const;
+
+    /** Background, main panel flag, entry, analyser-switch look and overlay for a theme chosen with
+        the theme switch (on = dark). */
+    void applyThemeSwitch (bool dark);
+    void setThemeImages (bool dark);
+    void showAnalyserPanel (bool shown);
+    void applyAboutRequest();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditor)
+};
