@@ -14,6 +14,8 @@ public:
     explicit VersionWindowGui (PluginProcessor& processor);
     ~VersionWindowGui() override;
 
+    void resized() override;
+
     juce::HyperlinkButton linkButton;
     int showRequested = 0;  // 1 while the window is to be shown
     int shownApplied = -1;  // the showRequested the editor last turned into visibility

@@ -4,6 +4,12 @@
 
 #include <functional>
 
+namespace juce
+{
+    // JUCE's own step of the message loop (the modal loops that would call it are off).
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
 /** Painting components and making mouse events for widget tests. */
 namespace test_helpers
 {
@@ -23,6 +29,31 @@ namespace test_helpers
     {
         return { juce::Desktop::getInstance().getMainMouseSource(), position, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
                  &component, &component, juce::Time::getCurrentTime(), position, juce::Time::getCurrentTime(), 1, false };
+    }
+
+    /** Delivers the messages already posted to this thread (asynchronous updates and
+        notifications); timer ticks posted meanwhile may run too. */
+    inline void dispatchPendingMessages()
+    {
+        for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+        {
+        }
+    }
+
+    /** A left-button press and release at position (window coordinates) of a component on the
+        desktop, delivered through its peer as the window system delivers them. */
+    inline void clickThroughPeer (juce::Component& window, juce::Point<float> position)
+    {
+        auto* peer = window.getPeer();
+        jassert (peer != nullptr);
+        // The pointer itself moves there too: JUCE asks the window system where it is.
+        juce::Desktop::setMousePosition (window.localPointToGlobal (position).roundToInt());
+        const auto time = juce::Time::currentTimeMillis();
+        using Source = juce::MouseInputSource;
+        peer->handleMouseEvent (Source::InputSourceType::mouse, position, juce::ModifierKeys::leftButtonModifier,
+                                Source::defaultPressure, Source::defaultOrientation, time);
+        peer->handleMouseEvent (Source::InputSourceType::mouse, position, juce::ModifierKeys::noModifiers,
+                                Source::defaultPressure, Source::defaultOrientation, time + 20);
     }
 
     /** Whether any pixel of the image passes the test. */
