@@ -185,5 +185,3 @@ namespace
         return true;
     }();
 } // namespace
-
-BENCHMARK_MAIN();
