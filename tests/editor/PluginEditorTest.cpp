@@ -225,19 +225,20 @@ TEST_F (PluginEditorTest, NamesTheParameterOfAControlOnlyForControlsNamedAfterOn
 
 TEST_F (PluginEditorTest, TheGraphRangeComesFromItsEntrySnappedOntoItsStepsAndGoesBackIntoIt)
 {
-    const struct { juce::var stored; double value; bool changesGraph; } cases[] {
-        { juce::var(), 2.0, false },
-        { 2, 2.0, false },
-        { 7, 8.0, true },
-        { 20, 12.0, true },
-        { -4, 2.0, false },
-        { std::numeric_limits<double>::quiet_NaN(), 2.0, false },
-        { "ten", 2.0, false },
+    const struct { const char* name; juce::var stored; double value; bool changesGraph; } cases[] {
+        { "none", juce::var(), 2.0, false },
+        { "2", 2, 2.0, false },
+        { "7", 7, 8.0, true },
+        { "20", 20, 12.0, true },
+        { "-4", -4, 2.0, false },
+        { "NaN", std::numeric_limits<double>::quiet_NaN(), 2.0, false },
+        { "infinite text", "1e999", 2.0, false },
+        { "text", "ten", 2.0, false },
     };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.stored.toString());
+        SCOPED_TRACE (c.name);
         if (! c.stored.isVoid())
             setEntry (c.stored, pIIRGainRangeSldr);
 
@@ -436,6 +437,7 @@ TEST_F (PluginEditorTest, TheAnalyserPanelSwitchResizesTheWindowAndStoresTheSize
 
     auto& e = open();
     ASSERT_EQ (e.getBounds(), juce::Rectangle<int> (0, 0, 911, 509));
+    e.setTopLeftPosition (30, 40); // where a host's window may place it
 
     e.plotterBtn.setToggleState (true, juce::dontSendNotification);
     e.buttonClicked (&e.plotterBtn);
@@ -449,7 +451,7 @@ TEST_F (PluginEditorTest, TheAnalyserPanelSwitchResizesTheWindowAndStoresTheSize
     EXPECT_EQ (e.getConstrainer()->getMinimumHeight(), 709);
     EXPECT_TRUE (processor.HostDirtyFlag);
 
-    // The cover fades in over the whole window.
+    // The cover fades in over the whole window, wherever the window lies in its parent.
     EXPECT_EQ (e.transition.getParentComponent(), &e);
     EXPECT_TRUE (e.transition.isVisible());
     EXPECT_EQ (e.transition.getBounds(), juce::Rectangle<int> (0, 0, 911, 763));
