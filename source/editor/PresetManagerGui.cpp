@@ -1,28 +1,400 @@
 #include "PresetManagerGui.h"
 
-PresetManagerGui::PresetManagerGui (PluginProcessor& p)
-    : juce::AudioProcessorEditor (p), processor (p)
+#include "../presets/PresetFile.h"
+#include "../presets/PresetManager.h"
+#include "../presets/SettingsEntry.h"
+#include "../presets/StateCodec.h"
+
+#include <cmath>
+#include <optional>
+
+namespace
 {
+    const juce::Identifier idProperty { "id" }, valueProperty { "value" };
+
+    bool namesThePreset (const juce::ValueTree& child)
+    {
+        return child.getType().toString().equalsIgnoreCase (Globals::pEXTRATree)
+            && child.getProperty (idProperty).toString() == Globals::pPresetName;
+    }
+
+    bool namesThePreset (const juce::XmlElement& child)
+    {
+        return child.getTagName().equalsIgnoreCase (Globals::pEXTRATree)
+            && child.getStringAttribute (idProperty) == Globals::pPresetName;
+    }
+
+    /** The rule of the name entry, on a state as XML: the first matching entry takes the name;
+        nothing happens without a settings entry written exactly as the tree name. */
+    void writePresetName (juce::XmlElement& state, const juce::String& name)
+    {
+        if (state.getChildByName (Globals::pEXTRATree) == nullptr)
+            return;
+
+        for (auto* child : state.getChildIterator())
+        {
+            if (namesThePreset (*child))
+            {
+                child->setAttribute (idProperty, Globals::pPresetName);
+                child->setAttribute (valueProperty, name);
+                return;
+            }
+        }
+    }
+
+    /** The preset name the live state holds, or nothing. */
+    std::optional<juce::String> presetNameOf (const juce::ValueTree& state)
+    {
+        for (const auto& child : state)
+            if (namesThePreset (child))
+                return child.getProperty (valueProperty).toString();
+
+        return std::nullopt;
+    }
+} // namespace
+
+PresetManagerGui::PresetManagerGui (PluginProcessor& p)
+    : juce::AudioProcessorEditor (p), processor (p), defaultFolder (p.presetsFolder)
+{
+    showWarning = [] (const juce::String& title, const juce::String& message)
+    {
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message);
+    };
+
+    for (auto* look : { &saveLAF, &saveAsLAF, &previousLAF, &nextLAF })
+        look->autoReleaseMs = buttonReleaseMs;
+
+    for (auto [button, look] : { std::pair { &saveButton, &saveLAF }, std::pair { &saveAsButton, &saveAsLAF },
+                                 std::pair { &previousButton, &previousLAF }, std::pair { &nextButton, &nextLAF } })
+    {
+        button->setLookAndFeel (look);
+        addAndMakeVisible (*button);
+        button->addListener (this);
+    }
+
+    presetCombo.onChange = [this] { presetMenuChanged(); };
+    presetCombo.setLookAndFeel (&comboLAF);
+    presetCombo.addListener (this);
+    comboLAF.setColour (juce::ComboBox::backgroundColourId, juce::Colours::green);
+    comboLAF.setColour (juce::ComboBox::arrowColourId, juce::Colours::black);
+    presetCombo.setTextWhenNothingSelected ("\t  Default");
+    presetCombo.setJustificationType (juce::Justification::left);
+    addAndMakeVisible (presetCombo);
+
+    scanPresets();
+
+    startTimer (redDotRepaintTimer, redDotRepaintMs);
     startTimer (redDotRestartTimer, redDotRestartMs);
 }
 
 PresetManagerGui::~PresetManagerGui()
 {
-    stopTimer (redDotRestartTimer);
+    presetCombo.setLookAndFeel (nullptr);
+    processor.stopRedDotTimer();
+    fileChooser.reset();
+
+    for (auto id : { redDotRepaintTimer, redDotRestartTimer })
+        stopTimer (id);
+}
+
+//==============================================================================
+juce::var PresetManagerGui::entry (const juce::String& key) const
+{
+    return processor.getEXTRAState (key, Globals::pEXTRATree);
+}
+
+void PresetManagerGui::setEntry (const juce::var& value, const juce::String& key)
+{
+    processor.setEXTRAState (value, key, Globals::pEXTRATree);
 }
 
 void PresetManagerGui::clearRedDot()
 {
-    processor.setEXTRAState (0, Globals::pRedDotState, Globals::pEXTRATree);
+    setEntry (0, Globals::pRedDotState);
     processor.presetModified = false;
 }
 
+void PresetManagerGui::setPresetNameIntoParameters (juce::String name)
+{
+    auto& state = processor.apvts.state;
+    if (! state.getChildWithName (Globals::pEXTRATree).isValid())
+        return;
+
+    for (auto child : state)
+    {
+        if (namesThePreset (child))
+        {
+            child.setProperty (idProperty, Globals::pPresetName, &processor.undoManager);
+            child.setProperty (valueProperty, name, &processor.undoManager);
+            return;
+        }
+    }
+}
+
+//==============================================================================
+void PresetManagerGui::scanPresets()
+{
+    repaint();
+
+    const auto list = PresetManager (processor.presetsFolder).runFullPass();
+
+    presetCombo.clear();
+    for (int i = 0; i < list.size(); ++i)
+        presetCombo.addItem (PresetManager::presetNameOf (list.getReference (i)), i + 1);
+
+    presetList = list;
+
+    const auto index = (int) entry (Globals::pPresetIndex);
+    const auto current = juce::isPositiveAndBelow (index, list.size()) ? list[index] : juce::File();
+    presetCombo.setText (PresetManager::presetNameOf (current), juce::sendNotificationAsync);
+    presetCombo.setSelectedId (presetCombo.getItemId (index), juce::sendNotificationAsync);
+}
+
+void PresetManagerGui::presetMenuChanged()
+{
+    const auto selectedId = presetCombo.getSelectedId();
+    juce::Component::SafePointer<PresetManagerGui> bar (this);
+
+    for (juce::PopupMenu::MenuItemIterator items (*presetCombo.getRootMenu()); items.next();)
+    {
+        auto& item = items.getItem();
+        if (item.itemID == selectedId)
+            item.action = [bar] { if (bar != nullptr) bar->comboBoxChanged (&bar->presetCombo); };
+        else
+            item.action = nullptr;
+    }
+}
+
+void PresetManagerGui::comboBoxChanged (juce::ComboBox*)
+{
+    // The analyser panel stays as it is across a load; a stored value that is no number counts as none.
+    const auto storedPanel = (float) (double) entry (Globals::pShowPlotterBtn);
+    const auto analyserPanelEntry = std::isfinite (storedPanel) ? storedPanel : 0.0f;
+
+    // The preset is the file behind the chosen item, not whatever sits at that position now.
+    const auto selected = presetCombo.getSelectedItemIndex();
+    if (juce::isPositiveAndBelow (selected, presetList.size()))
+    {
+        juce::MemoryBlock bytes;
+        if (preset_file::readBytes (presetList.getReference (selected), bytes))
+        {
+            setEntry (selected, Globals::pPresetIndex);
+
+            if (comboLAF.popupShown != 0)
+                loadState (bytes, analyserPanelEntry);
+
+            if (const auto name = presetNameOf (processor.apvts.state); name && ! name->equalsIgnoreCase ("false"))
+                presetCombo.setText (*name, juce::sendNotificationAsync);
+        }
+    }
+
+    repaint();
+}
+
+void PresetManagerGui::loadState (const juce::MemoryBlock& bytes, float analyserPanelEntry)
+{
+    // No block runs while the state is replaced and the chain prepared again.
+    processor.suspendProcessing (true);
+
+    processor.mainChain.setField (SubProcessor::bypass, 1.0f);
+    setEntry (0, Globals::pVersion);
+    processor.setStateInformation (bytes.getData(), (int) bytes.getSize());
+    setEntry ((double) analyserPanelEntry, Globals::pShowPlotterBtn);
+    clearRedDot();
+    presetLoaded = 1;
+    processor.prepareToPlay (processor.mainChain.spec.sampleRate, (int) processor.mainChain.spec.maximumBlockSize);
+
+    processor.suspendProcessing (false);
+}
+
+//==============================================================================
+bool PresetManagerGui::writeStateTo (const juce::File& file, const juce::String& name)
+{
+    juce::MemoryBlock current;
+    processor.getStateInformation (current);
+
+    auto xml = state_codec::decode (current.getData(), current.getSize());
+    if (xml == nullptr)
+        return false;
+
+    // The file gets the state as it will be once saved: named, and not marked as modified.
+    writePresetName (*xml, name);
+    settings_entry::write (*xml, Globals::pEXTRATree, Globals::pRedDotState, 0);
+
+    const ScopedPresetFolderLock lock (file.getParentDirectory());
+    return preset_file::writeIfChanged (file, state_codec::encode (*xml)) != preset_file::WriteResult::failed;
+}
+
+void PresetManagerGui::warnSaveFailed()
+{
+    if (showWarning)
+        showWarning (juce::translate ("Error whilst saving"), juce::translate ("Couldn't write to the specified file!"));
+}
+
+void PresetManagerGui::buttonClicked (juce::Button* button)
+{
+    if (button == &saveButton)
+    {
+        // Saves over the preset the list shows as selected; with none selected there is nothing to save over.
+        const auto selected = presetCombo.getSelectedItemIndex();
+        if (! juce::isPositiveAndBelow (selected, presetList.size()))
+            return;
+
+        const auto target = presetList[selected];
+        const auto name = presetCombo.getItemText (selected);
+
+        if (! target.existsAsFile() || ! writeStateTo (target, name))
+        {
+            warnSaveFailed();
+            return;
+        }
+
+        setPresetNameIntoParameters (name);
+        clearRedDot();
+        repaint();
+        presetLoaded = 1;
+    }
+    else if (button == &saveAsButton)
+    {
+        repaint();
+        askUserToSavePreset ({});
+    }
+    else if (button == &previousButton)
+    {
+        if (presetCombo.getSelectedId() > 1)
+            selectAndLoad (presetCombo.getSelectedId() - 1);
+    }
+    else if (button == &nextButton)
+    {
+        if (presetCombo.getSelectedId() < presetCombo.getNumItems())
+            selectAndLoad (presetCombo.getSelectedId() + 1);
+    }
+}
+
+void PresetManagerGui::selectAndLoad (int itemId)
+{
+    comboLAF.popupShown = 1;
+    // Selected quietly and loaded once here, so the box's own notification does not load it again.
+    presetCombo.setSelectedId (itemId, juce::dontSendNotification);
+    presetMenuChanged();
+    comboBoxChanged (&presetCombo);
+}
+
+void PresetManagerGui::askUserToSavePreset (const juce::String& suffix)
+{
+    fileChooser = std::make_unique<juce::FileChooser> (juce::translate ("Save Current Preset"), defaultFolder,
+                                                       "*" + Globals::PresetExtention + suffix, true);
+
+    juce::Component::SafePointer<PresetManagerGui> bar (this);
+    fileChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                                  | juce::FileBrowserComponent::warnAboutOverwriting,
+                              [bar] (const juce::FileChooser& chooser)
+                              {
+                                  if (bar != nullptr)
+                                      bar->saveAs (chooser.getResult());
+                              });
+}
+
+void PresetManagerGui::saveAs (juce::File chosen)
+{
+    if (chosen.getFullPathName().isEmpty())
+        return;
+
+    if (! chosen.getFileName().endsWith (Globals::PresetExtention))
+        chosen = chosen.getSiblingFile (chosen.getFileName() + Globals::PresetExtention);
+
+    // The folder pass deletes hidden files, and a preset needs a name.
+    const auto name = PresetManager::presetNameOf (chosen);
+    if (name.trim().isEmpty() || chosen.getFileName().startsWithChar ('.'))
+    {
+        if (showWarning)
+            showWarning (juce::translate ("Error whilst saving"),
+                         juce::translate ("A preset name must not be empty or start with a dot."));
+        return;
+    }
+
+    if (! writeStateTo (chosen, name))
+    {
+        warnSaveFailed();
+        return;
+    }
+
+    setPresetNameIntoParameters (name);
+    clearRedDot();
+
+    // Saved elsewhere: the file is written, but the list only holds the presets folder.
+    if (chosen.getParentDirectory() != processor.presetsFolder)
+        return;
+
+    scanPresets();
+
+    for (int i = 0; i < presetList.size(); ++i)
+    {
+        if (presetList.getReference (i).getFileName() == chosen.getFileName())
+        {
+            juce::MemoryBlock bytes;
+            if (preset_file::readBytes (presetList.getReference (i), bytes))
+                processor.setStateInformation (bytes.getData(), (int) bytes.getSize());
+
+            setEntry (i, Globals::pPresetIndex);
+            processor.HostDirtyFlag = true;
+            presetCombo.setSelectedId (i + 1, juce::sendNotificationAsync);
+            clearRedDot();
+            return;
+        }
+    }
+}
+
+//==============================================================================
 void PresetManagerGui::timerCallback (int timerID)
 {
-    if (timerID == redDotRestartTimer)
+    if (timerID == redDotRepaintTimer)
+    {
+        const auto w = juce::jmin (getWidth(), (int) ((float) saveAsButton.getWidth() * 0.25f));
+        const auto h = juce::jmin (getHeight(), (int) ((float) saveAsButton.getHeight() / 3.0f));
+        if (w > 0 && h > 0)
+            repaint (0, 0, w, h);
+    }
+    else if (timerID == redDotRestartTimer)
     {
         clearRedDot();
         stopTimer (redDotRestartTimer);
         processor.startRedDotTimer();
     }
+}
+
+void PresetManagerGui::paintOverChildren (juce::Graphics& g)
+{
+    g.setColour (juce::Colours::red);
+    if ((bool) entry (Globals::pRedDotState))
+    {
+        const auto d = (float) getWidth() / 50.0f;
+        g.fillEllipse (0.0f, 0.0f, d, d);
+    }
+}
+
+void PresetManagerGui::resized()
+{
+    const auto w = (float) getWidth(), h = (float) getHeight();
+    const auto across = [&] (float x) { return (int) (x * w / designSize.x); };
+    const auto down = [&] (float y) { return (int) (y * h / designSize.y); };
+
+    const auto place = [&] (juce::ToggleButton& button, LAFs::ButtonLAF& look, float x, float width)
+    {
+        button.setBounds (across (x), down (0.0f), across (width), down (designSize.y));
+        const auto bw = (float) button.getWidth(), bh = (float) button.getHeight();
+        look.buttonSize = { bw, bh };
+        look.imageSize = { bw, bh };
+        look.imageCentre = { bw / 2.0f, bh / 2.0f };
+        look.needsAttach = true;
+    };
+
+    place (saveButton, saveLAF, 0.0f, 28.0f);
+    place (previousButton, previousLAF, 29.5f, 11.0f);
+
+    const auto comboWidth = across (130.0f), comboHeight = down (designSize.y);
+    presetCombo.setBounds ((int) (w * 0.5f) - comboWidth / 2, (int) (h * 0.5f) - comboHeight / 2, comboWidth, comboHeight);
+
+    place (nextButton, nextLAF, (artworkSize.x - 80.0f) / 2.0f, 11.0f);
+    place (saveAsButton, saveAsLAF, (artworkSize.x - 56.0f) / 2.0f, 28.0f);
 }

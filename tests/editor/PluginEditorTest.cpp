@@ -286,7 +286,7 @@ TEST_F (PluginEditorTest, APressAnywhereButOnTheLinkClosesTheAboutWindowAtTheNex
     // On the link: stays open.
     const auto link = e.getLocalArea (&e.aboutWindow.linkButton, e.aboutWindow.linkButton.getLocalBounds());
     ASSERT_FALSE (link.isEmpty());
-    e.aboutWindow.linkButton.setURL ({}); // nothing to open in a test
+    e.aboutWindow.linkButton.setEnabled (false); // no browser in a test; the press still lands on the link
     test_helpers::clickThroughPeer (e, link.getCentre().toFloat());
     EXPECT_EQ (e.aboutWindow.showRequested, 1);
 

@@ -1,0 +1,446 @@
+#include "editor/PresetManagerGui.h"
+#include "helpers/ComponentHelpers.h"
+#include "helpers/FileHelpers.h"
+#include "helpers/ProcessorHelpers.h"
+#include "helpers/TestHelpers.h"
+#include "presets/PresetManager.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace
+{
+    using test_helpers::plainValueOf;
+    using test_helpers::setPlainValue;
+
+    /** A presets folder of its own (Default, A, B, C with Tremor Gain 10, 20, 30, 40), a processor
+        on it and the bar. */
+    struct PresetBarTest : public testing::Test
+    {
+        PresetBarTest()
+        {
+            folder.createDirectory();
+            for (const auto& [name, gain] : { std::pair { "Default", 10.0f }, std::pair { "A", 20.0f },
+                                              std::pair { "B", 30.0f }, std::pair { "C", 40.0f } })
+                writePreset (name, gain);
+
+            processor = std::make_unique<PluginProcessor>();
+        }
+
+        ~PresetBarTest() override
+        {
+            bar.reset();
+            processor.reset();
+            }
+
+        /** A preset file made by a processor with one parameter set, as a user's save makes it. */
+        void writePreset (const juce::String& name, float tremorGain, const juce::File& in = {})
+        {
+            PluginProcessor maker;
+            setPlainValue (maker, pTremorGainSldr, tremorGain);
+            maker.setEXTRAState (0, Globals::pPresetIndex, Globals::pEXTRATree); // the folder pass numbers it
+            maker.setEXTRAState (name, Globals::pPresetName, Globals::pEXTRATree);
+            const auto file = (in == juce::File() ? folder : in).getChildFile (name + Globals::PresetExtention);
+            ASSERT_TRUE (file.replaceWithData (test_helpers::stateOf (maker).getData(), test_helpers::stateOf (maker).getSize()));
+        }
+
+        PresetManagerGui& open()
+        {
+            bar = std::make_unique<PresetManagerGui> (*processor);
+            bar->setSize (216, 19);
+            bar->showWarning = [this] (const juce::String& title, const juce::String& message) { warnings.add (title + ": " + message); };
+            test_helpers::dispatchPendingMessages(); // the list's own change notification
+            return *bar;
+        }
+
+        /** The live state as a load of the preset at index of the list Default, A, B, C leaves it. */
+        void storeLoadedPreset (int index)
+        {
+            setEntry (index, Globals::pPresetIndex);
+            setEntry (juce::StringArray { "Default", "A", "B", "C" }[index], Globals::pPresetName);
+        }
+
+        juce::var entry (const juce::String& key) { return processor->getEXTRAState (key, Globals::pEXTRATree); }
+        void setEntry (const juce::var& value, const juce::String& key) { processor->setEXTRAState (value, key, Globals::pEXTRATree); }
+        float gain() { return plainValueOf (*processor, pTremorGainSldr); }
+        juce::String itemTexts() const
+        {
+            juce::StringArray texts;
+            for (int i = 0; i < bar->presetCombo.getNumItems(); ++i)
+                texts.add (bar->presetCombo.getItemText (i));
+            return texts.joinIntoString (",");
+        }
+
+        test_helpers::ScopedSharedDocuments documents;
+        juce::File folder { documents.presetsFolder() };
+        std::unique_ptr<PluginProcessor> processor;
+        std::unique_ptr<PresetManagerGui> bar;
+        juce::StringArray warnings;
+    };
+} // namespace
+
+TEST_F (PresetBarTest, ListsThePresetsDefaultFirstAndSelectsTheStoredIndex)
+{
+    const struct { juce::var index; juce::String name; int selectedId; juce::String text; } cases[] {
+        { juce::var(), "Default", 1, "Default" },
+        { 2, "B", 3, "B" },
+        { 3, "C", 4, "C" },
+        { 4, "D", 0, "" },       // beyond the list
+        { -1, "D", 0, "" },      // negative
+        { "two", "Default", 1, "Default" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.index.toString());
+        if (! c.index.isVoid())
+            setEntry (c.index, Globals::pPresetIndex);
+        setEntry (c.name, Globals::pPresetName);
+
+        auto& b = open();
+        EXPECT_EQ (itemTexts(), "Default,A,B,C");
+        EXPECT_EQ (b.presetCombo.getSelectedId(), c.selectedId);
+        EXPECT_EQ (b.presetCombo.getText(), c.text);
+        EXPECT_EQ (gain(), 10.0f); // opening the editor never loads
+    }
+}
+
+TEST_F (PresetBarTest, AnEmptyFolderShowsDefaultAndSteppingDoesNothing)
+{
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false))
+        file.deleteFile();
+
+    auto& b = open();
+    EXPECT_EQ (b.presetCombo.getNumItems(), 0);
+    EXPECT_EQ (b.presetCombo.getTextWhenNothingSelected(), "\t  Default");
+    for (auto* button : { &b.previousButton, &b.nextButton })
+    {
+        b.buttonClicked (button);
+        EXPECT_EQ (b.presetCombo.getSelectedId(), 0);
+    }
+    EXPECT_EQ (b.presetLoaded, 0);
+}
+
+TEST_F (PresetBarTest, LaysOutItsButtonsAndListAndDrawsTheMarkerInItsCorner)
+{
+    auto& b = open();
+    EXPECT_EQ (b.saveButton.getBounds(), juce::Rectangle<int> (0, 0, 28, 19));
+    EXPECT_EQ (b.previousButton.getBounds(), juce::Rectangle<int> (29, 0, 11, 19));
+    EXPECT_EQ (b.presetCombo.getBounds(), juce::Rectangle<int> (43, 0, 130, 19));
+    EXPECT_EQ (b.nextButton.getBounds(), juce::Rectangle<int> (176, 0, 11, 19));
+    EXPECT_EQ (b.saveAsButton.getBounds(), juce::Rectangle<int> (188, 0, 28, 19));
+    EXPECT_EQ (b.saveAsLAF.buttonSize.width, 28.0f);
+    EXPECT_EQ (b.saveLAF.autoReleaseMs, 100);
+    EXPECT_EQ (b.comboLAF.findColour (juce::ComboBox::backgroundColourId), juce::Colours::green);
+    EXPECT_EQ (b.getTimerInterval (PresetManagerGui::redDotRepaintTimer), 1000);
+
+    const auto isRed = [] (juce::Colour c) { return c.getRed() > 200 && c.getGreen() < 60 && c.getBlue() < 60; };
+    const auto marker = [&] { return b.createComponentSnapshot ({ 0, 0, 5, 5 }); };
+
+    // A parameter change is marked at the processor's next marker tick.
+    b.timerCallback (PresetManagerGui::redDotRestartTimer);
+    EXPECT_TRUE (processor->isTimerRunning (PluginProcessor::RedDotTimer));
+    EXPECT_FALSE (test_helpers::anyPixel (marker(), isRed));
+    setPlainValue (*processor, pTremorGainSldr, 55.0f);
+    processor->timerCallback (PluginProcessor::RedDotTimer);
+    EXPECT_TRUE ((bool) entry (Globals::pRedDotState));
+    EXPECT_TRUE (test_helpers::anyPixel (marker(), isRed));
+
+    // A load clears it.
+    b.comboLAF.popupShown = 1;
+    b.presetCombo.setSelectedId (2, juce::sendNotificationSync);
+    EXPECT_FALSE ((bool) entry (Globals::pRedDotState));
+    EXPECT_FALSE (test_helpers::anyPixel (marker(), isRed));
+}
+
+TEST_F (PresetBarTest, ChoosingAPresetStoresItsIndexAndLoadsItOnlyOnceThePopupWasSeen)
+{
+    setEntry (2, Globals::pShowPlotterBtn);
+    auto& b = open();
+
+    b.presetCombo.setSelectedId (3, juce::sendNotificationSync);
+    EXPECT_EQ ((int) entry (Globals::pPresetIndex), 2);
+    EXPECT_EQ (gain(), 10.0f);
+    EXPECT_EQ (b.presetLoaded, 0);
+    test_helpers::dispatchPendingMessages();
+    EXPECT_EQ (b.presetCombo.getText(), "Default"); // the box goes back to the preset the settings are
+
+    b.comboLAF.popupShown = 1;
+    processor->presetModified = true;
+    b.presetCombo.setSelectedId (4, juce::sendNotificationSync);
+    EXPECT_EQ ((int) entry (Globals::pPresetIndex), 3);
+    EXPECT_EQ (gain(), 40.0f);
+    EXPECT_EQ ((int) entry (Globals::pShowPlotterBtn), 2);   // the panel stays as it was
+    EXPECT_EQ (entry (Globals::pPresetName).toString(), "C");
+    EXPECT_EQ (b.presetCombo.getText(), "C");
+    EXPECT_FALSE (processor->presetModified.load());
+    EXPECT_EQ (b.presetLoaded, 1);
+    EXPECT_FALSE (processor->isSuspended());
+    EXPECT_EQ (processor->mainChain.getField (SubProcessor::bypass), 0.0f); // the parameter's value again
+
+    // Picking the selected item again reloads it.
+    setPlainValue (*processor, pTremorGainSldr, 77.0f);
+    bool reloaded = false;
+    for (juce::PopupMenu::MenuItemIterator items (*b.presetCombo.getRootMenu()); items.next();)
+    {
+        auto& item = items.getItem();
+        EXPECT_EQ (item.action != nullptr, item.itemID == 4) << item.itemID;
+        if (item.action != nullptr)
+        {
+            item.action();
+            reloaded = true;
+        }
+    }
+    EXPECT_TRUE (reloaded);
+    EXPECT_EQ (gain(), 40.0f);
+}
+
+TEST_F (PresetBarTest, AFileThatCannotBeReadLoadsNothingAndAnUnreadableStateKeepsTheSettings)
+{
+    auto& b = open();
+    b.comboLAF.popupShown = 1;
+    setPlainValue (*processor, pTremorGainSldr, 66.0f);
+
+    ASSERT_TRUE (folder.getChildFile ("B" + Globals::PresetExtention).replaceWithText ("not a state"));
+    b.presetCombo.setSelectedId (3, juce::sendNotificationSync);
+    EXPECT_EQ (gain(), 66.0f);
+
+    ASSERT_TRUE (folder.getChildFile ("C" + Globals::PresetExtention).deleteFile());
+    b.presetCombo.setSelectedId (4, juce::sendNotificationSync);
+    EXPECT_EQ (gain(), 66.0f);
+    EXPECT_EQ ((int) entry (Globals::pPresetIndex), 2); // the unreadable file's index is not stored
+}
+
+TEST_F (PresetBarTest, PreviousAndNextStepWithinTheListAndLoadOnce)
+{
+    storeLoadedPreset (1);
+    auto& b = open();
+    ASSERT_EQ (b.presetCombo.getSelectedId(), 2);
+
+    const struct { juce::Button* button; int id; float gain; } steps[] {
+        { &b.previousButton, 1, 10.0f },
+        { &b.previousButton, 1, 10.0f },   // at the first item: nothing
+        { &b.nextButton, 2, 20.0f },
+        { &b.nextButton, 3, 30.0f },
+        { &b.nextButton, 4, 40.0f },
+        { &b.nextButton, 4, 40.0f },       // at the last item: nothing
+    };
+
+    for (const auto& step : steps)
+    {
+        setPlainValue (*processor, pTremorGainSldr, 99.0f);
+        b.presetLoaded = 0;
+        b.buttonClicked (step.button);
+        const auto moved = b.presetLoaded != 0;
+        EXPECT_EQ (b.presetCombo.getSelectedId(), step.id);
+
+        // Nothing loads the preset a second time once the messages are delivered.
+        setPlainValue (*processor, pTremorGainSldr, 99.0f);
+        test_helpers::dispatchPendingMessages();
+        EXPECT_EQ (gain(), 99.0f);
+        if (moved)
+            EXPECT_EQ ((int) entry (Globals::pPresetIndex), step.id - 1);
+    }
+
+    // With nothing selected, next selects and loads the first preset.
+    b.presetCombo.setSelectedId (0, juce::dontSendNotification);
+    b.buttonClicked (&b.nextButton);
+    EXPECT_EQ (b.presetCombo.getSelectedId(), 1);
+    EXPECT_EQ (gain(), 10.0f);
+}
+
+TEST_F (PresetBarTest, SaveWritesTheStateIntoTheSelectedPresetOnly)
+{
+    storeLoadedPreset (2);
+    auto& b = open();
+    setPlainValue (*processor, pTremorGainSldr, 12.5f);
+    processor->presetModified = true;
+    setEntry (1, Globals::pRedDotState);
+
+    // A preset added by someone else after the list was read moves B to another position.
+    writePreset ("AA", 90.0f);
+    const auto aa = test_helpers::bytesOf (folder.getChildFile ("AA" + Globals::PresetExtention));
+
+    b.buttonClicked (&b.saveButton);
+    const auto b_file = folder.getChildFile ("B" + Globals::PresetExtention);
+    EXPECT_EQ (test_helpers::bytesOf (b_file), test_helpers::stateOf (*processor));
+    EXPECT_EQ (test_helpers::bytesOf (folder.getChildFile ("AA" + Globals::PresetExtention)), aa);
+    EXPECT_EQ (entry (Globals::pPresetName).toString(), "B");
+    EXPECT_FALSE ((bool) entry (Globals::pRedDotState));
+    EXPECT_FALSE (processor->presetModified.load());
+    EXPECT_EQ (b.presetLoaded, 1);
+    EXPECT_TRUE (warnings.isEmpty());
+
+    PluginProcessor reader;
+    const auto saved = test_helpers::bytesOf (b_file);
+    reader.setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_EQ (plainValueOf (reader, pTremorGainSldr), 12.5f);
+
+    // Nothing selected: nothing to save over.
+    b.presetLoaded = 0;
+    b.presetCombo.setSelectedId (0, juce::dontSendNotification);
+    b.buttonClicked (&b.saveButton);
+    EXPECT_EQ (b.presetLoaded, 0);
+    EXPECT_TRUE (warnings.isEmpty());
+}
+
+TEST_F (PresetBarTest, ASaveThatCannotWriteSaysSoAndKeepsTheMarkerAndTheName)
+{
+    storeLoadedPreset (3);
+    auto& b = open();
+    const auto nameBefore = entry (Globals::pPresetName).toString();
+    const auto c_file = folder.getChildFile ("C" + Globals::PresetExtention);
+
+    const struct { const char* name; std::function<void()> breakIt; } cases[] {
+        { "read-only file", [&] { c_file.setReadOnly (true); } },
+        { "file removed", [&] { c_file.setReadOnly (false); c_file.deleteFile(); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        c.breakIt();
+        setPlainValue (*processor, pTremorGainSldr, 33.0f);
+        processor->presetModified = true;
+        setEntry (1, Globals::pRedDotState);
+        warnings.clear();
+        b.presetLoaded = 0;
+
+        b.buttonClicked (&b.saveButton);
+        EXPECT_EQ (warnings.joinIntoString ("|"), "Error whilst saving: Couldn't write to the specified file!");
+        EXPECT_TRUE ((bool) entry (Globals::pRedDotState));
+        EXPECT_TRUE (processor->presetModified.load());
+        EXPECT_EQ (entry (Globals::pPresetName).toString(), nameBefore);
+        EXPECT_EQ (b.presetLoaded, 0);
+    }
+
+    EXPECT_FALSE (c_file.exists()); // a removed preset is not written back
+}
+
+TEST_F (PresetBarTest, SaveAsIntoTheFolderListsSelectsAndLoadsTheNewPreset)
+{
+    auto& b = open();
+    setPlainValue (*processor, pTremorGainSldr, 25.0f);
+    processor->presetModified = true;
+    processor->HostDirtyFlag = false;
+
+    const struct { juce::String chosen; juce::String file; juce::String listed; } cases[] {
+        { "Bb" + Globals::PresetExtention, "Bb" + Globals::PresetExtention, "Default,A,B,Bb,C" },
+        { "My Mix", "My Mix" + Globals::PresetExtention, "Default,A,B,Bb,C,My Mix" },          // extension appended
+        { "v1.2", "v1.2" + Globals::PresetExtention, "Default,A,B,Bb,C,My Mix,v1.2" },          // a dot is no extension
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.chosen);
+        b.saveAs (folder.getChildFile (c.chosen));
+        const auto file = folder.getChildFile (c.file);
+        ASSERT_TRUE (file.existsAsFile());
+        EXPECT_EQ (itemTexts(), c.listed);
+        const auto name = PresetManager::presetNameOf (file);
+        EXPECT_EQ (b.presetCombo.getText(), name);
+        EXPECT_EQ (b.presetCombo.getItemText (b.presetCombo.getSelectedItemIndex()), name);
+        EXPECT_EQ ((int) entry (Globals::pPresetIndex), b.presetCombo.getSelectedItemIndex());
+        EXPECT_EQ (entry (Globals::pPresetName).toString(), name);
+        EXPECT_EQ (gain(), 25.0f);
+        EXPECT_FALSE (processor->presetModified.load());
+        EXPECT_TRUE (processor->HostDirtyFlag);
+        EXPECT_TRUE (warnings.isEmpty());
+    }
+
+    // Cancelled: nothing happens.
+    const auto listed = itemTexts();
+    b.saveAs (juce::File());
+    EXPECT_EQ (itemTexts(), listed);
+}
+
+TEST_F (PresetBarTest, SaveAsRefusesNamesThatMakeNoPresetAndSaysWhyOrWhatFailed)
+{
+    auto& b = open();
+    const auto filesBefore = folder.findChildFiles (juce::File::findFiles, false).size();
+
+    for (const auto& chosen : { Globals::PresetExtention, juce::String (".hidden"), ".hidden" + Globals::PresetExtention })
+    {
+        SCOPED_TRACE (chosen);
+        warnings.clear();
+        b.saveAs (folder.getChildFile (chosen));
+        EXPECT_EQ (warnings.size(), 1);
+        EXPECT_TRUE (warnings[0].startsWith ("Error whilst saving: "));
+        EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no).size(), filesBefore);
+    }
+
+    // A place that cannot hold a file: its "folder" is a file.
+    const auto locked = documents.get().getChildFile ("not-a-folder");
+    ASSERT_TRUE (locked.replaceWithText ("x"));
+    setEntry (1, Globals::pRedDotState);
+    processor->presetModified = true;
+    const auto nameBefore = entry (Globals::pPresetName).toString();
+    warnings.clear();
+    b.saveAs (locked.getChildFile ("New"));
+    EXPECT_EQ (warnings.joinIntoString ("|"), "Error whilst saving: Couldn't write to the specified file!");
+    EXPECT_FALSE (locked.getChildFile ("New" + Globals::PresetExtention).exists());
+    EXPECT_TRUE ((bool) entry (Globals::pRedDotState));
+    EXPECT_TRUE (processor->presetModified.load());
+    EXPECT_EQ (entry (Globals::pPresetName).toString(), nameBefore);
+}
+
+TEST_F (PresetBarTest, SaveAsOutsideTheFolderWritesThereAndNeverLoadsAFolderPresetOfTheSameName)
+{
+    storeLoadedPreset (1);
+    auto& b = open();
+    setPlainValue (*processor, pTremorGainSldr, 61.0f);
+
+    const auto elsewhere = documents.get().getChildFile ("elsewhere");
+    ASSERT_TRUE (elsewhere.createDirectory());
+    b.saveAs (elsewhere.getChildFile ("C" + Globals::PresetExtention));
+
+    const auto written = test_helpers::bytesOf (elsewhere.getChildFile ("C" + Globals::PresetExtention));
+    PluginProcessor reader;
+    reader.setStateInformation (written.getData(), (int) written.getSize());
+    EXPECT_EQ (plainValueOf (reader, pTremorGainSldr), 61.0f);
+
+    EXPECT_EQ (gain(), 61.0f);                               // the folder's C (40) was not loaded
+    EXPECT_EQ ((int) entry (Globals::pPresetIndex), 1);
+    EXPECT_EQ (b.presetCombo.getSelectedId(), 2);
+}
+
+TEST_F (PresetBarTest, LoadsWhileTheHostRendersNeverRunABlockDuringTheChange)
+{
+    test_helpers::prepare (*processor, 48000.0, 256);
+    auto& b = open();
+    b.comboLAF.popupShown = 1;
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 }, blocksWhileSuspended { 0 };
+    std::thread host ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        while (! stop)
+        {
+            // What every plug-in wrapper does around a block.
+            const juce::ScopedLock lock (processor->getCallbackLock());
+            buffer.clear();
+            buffer.setSample (0, 0, 0.5f);
+            if (processor->isSuspended())
+                ++blocksWhileSuspended;
+            else
+                processor->processBlock (buffer, midi);
+            ++blocks;
+        }
+    });
+
+    for (int i = 0; i < 20; ++i)
+        b.presetCombo.setSelectedId (1 + i % 4, juce::sendNotificationSync);
+
+    while (blocks < 10)
+        std::this_thread::yield();
+    stop = true;
+    host.join();
+
+    EXPECT_EQ (gain(), 40.0f);
+    EXPECT_GT (blocks.load(), blocksWhileSuspended.load());
+}
