@@ -114,14 +114,14 @@ TEST_F (PluginEditorTest, ResizesAtTheDesignAspectRatioWithinLimitsThatNeverCros
 TEST_F (PluginEditorTest, LaysOutItsChildrenInTheScaledDesignGrid)
 {
     using R = juce::Rectangle<int>;
-    struct Case { int w, h, panel; R main, menu, theme, about, plotter, graph, range, up, down; int dragDistance; };
+    struct Case { int w, h, panel; R main, menu, theme, about, plotter, graph, range, up, down; int dragDistance; R presetBar; };
     const Case cases[] {
         { 911, 509, 1, { 0, 0, 911, 509 }, { 877, 3, 31, 19 }, { 885, 29, 15, 15 }, { 182, 127, 546, 254 }, { 8, 495, 41, 13 },
-          { 0, 509, 911, 200 }, { 4, 523, 25, 175 }, { 0, 515, 35, 20 }, { 0, 685, 35, 20 }, 157 },
+          { 0, 509, 911, 200 }, { 4, 523, 25, 175 }, { 0, 515, 35, 20 }, { 0, 685, 35, 20 }, 157, { 347, 3, 216, 19 } },
         { 1000, 700, 1, { 0, 0, 1000, 700 }, { 962, 4, 34, 26 }, { 971, 40, 16, 20 }, { 200, 175, 600, 350 }, { 9, 680, 45, 17 },
-          { 0, 700, 1000, 275 }, { 4, 719, 27, 240 }, { 0, 708, 38, 27 }, { 0, 942, 38, 27 }, 216 },
+          { 0, 700, 1000, 275 }, { 4, 719, 27, 240 }, { 0, 708, 38, 27 }, { 0, 942, 38, 27 }, 216, { 381, 4, 237, 26 } },
         { 1822, 1418, 2, { 0, 0, 1822, 1018 }, { 1754, 6, 62, 38 }, { 1770, 59, 30, 30 }, { 365, 355, 1093, 709 }, { 17, 990, 82, 26 },
-          { 0, 1018, 1822, 400 }, { 8, 1046, 50, 350 }, { 0, 1030, 70, 40 }, { 0, 1370, 70, 40 }, 315 },
+          { 0, 1018, 1822, 400 }, { 8, 1046, 50, 350 }, { 0, 1030, 70, 40 }, { 0, 1370, 70, 40 }, 315, { 695, 6, 432, 38 } },
     };
 
     for (const auto& c : cases)
@@ -140,6 +140,7 @@ TEST_F (PluginEditorTest, LaysOutItsChildrenInTheScaledDesignGrid)
         EXPECT_EQ (e.rangeSldr.getBounds(), c.range);
         EXPECT_EQ (e.rangeUpBtn.getBounds(), c.up);
         EXPECT_EQ (e.rangeDownBtn.getBounds(), c.down);
+        EXPECT_EQ (e.mainPanel.presetBar.getBounds(), c.presetBar);
 
         // Each look is told the size of what it draws.
         for (auto [look, button] : { std::pair { &e.menuLAF, &e.menuBtn }, std::pair { &e.themeLAF, &e.themeBtn },
