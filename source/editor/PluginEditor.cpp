@@ -316,7 +316,14 @@ void PluginEditor::setThemeImages (bool dark)
 void PluginEditor::applyThemeSwitch (bool dark)
 {
     setThemeImages (dark);
-    setEntry (dark ? "dark" : "bright", Globals::pThemeBtn);
+
+    // While a global theme is forced the switch is hidden and its state stale: the instance's own
+    // theme stays as the user left it.
+    if (! isGlobalThemeForced())
+        setEntry (dark ? "dark" : "bright", Globals::pThemeBtn);
+
+    mainPanel.getMSRLOverlayImage();
+    mainPanel.setTiboOverlayImage();
     mainPanel.resized();
     pluginProcessor.presetModified = true;
     pluginProcessor.HostDirtyFlag = true;
@@ -351,6 +358,12 @@ void PluginEditor::showAnalyserPanel (bool shown)
     setupWindow();
 }
 
+bool PluginEditor::isGlobalThemeForced() const
+{
+    const auto option = entry (Globals::pThemeOpt).toString();
+    return option.equalsIgnoreCase ("dark") || option.equalsIgnoreCase ("bright");
+}
+
 void PluginEditor::checkTheme()
 {
     const auto option = entry (Globals::pThemeOpt).toString();
@@ -371,6 +384,8 @@ void PluginEditor::checkTheme()
         themeBtn.setVisible (true);
     }
 
+    mainPanel.getMSRLOverlayImage();
+    mainPanel.setTiboOverlayImage();
     mainPanel.resized();
     mainPanel.repaint();
     repaint();

@@ -109,6 +109,7 @@ private:
     /** Background, main panel flag, entry, analyser-switch look and overlay for a theme chosen with
         the theme switch (on = dark). */
     void applyThemeSwitch (bool dark);
+    bool isGlobalThemeForced() const;
     void setThemeImages (bool dark);
     void showAnalyserPanel (bool shown);
     void applyAboutRequest();

@@ -2,21 +2,431 @@
 
 #include "WindowSize.h"
 
-PluginGUI::PluginGUI (PluginProcessor& p)
-    : juce::AudioProcessorEditor (p), presetBar (p), pluginProcessor (p)
+#include "../widgets/ArtworkImages.h"
+
+namespace
 {
-    addAndMakeVisible (presetBar);
+    using namespace ArtworkCatalogue;
+    using panel_controls::Row;
+
+    // The parameters in the order their attachments are made: the hidden host switch first.
+    const juce::String* const attachmentOrder[] {
+        &pInfoDumpBtn, &pBypassBtn, &pPhaseBtn, &pTremorButton, &pTremorGainSldr, &pTremorFreqSldr,
+        &pLSActBtn, &pLSModeBtn, &pLSFreqSldr, &pLSFreqFTSldr, &pLSGainFTSldr, &pLSBoostCutBtn,
+        &pLBActBtn, &pLBQRangeSldr, &pLBQFTSldr, &pLBFreqSldr, &pLBFreqFTSldr, &pLBGainSldr, &pLBGainFTSldr, &pLBRevQPlusBtn, &pLBRevQMinusBtn,
+        &pMBActBtn, &pMBQRangeSldr, &pMBQFTSldr, &pMBFreqSldr, &pMBFreqFTSldr, &pMBGainSldr, &pMBGainFTSldr, &pMBRevQPlusBtn, &pMBRevQMinusBtn,
+        &pHBActBtn, &pHBQRangeSldr, &pHBQFTSldr, &pHBFreqSldr, &pHBFreqFTSldr, &pHBGainSldr, &pHBGainFTSldr, &pHBRevQPlusBtn, &pHBRevQMinusBtn,
+        &pHSActBtn, &pHSModeBtn, &pHSFreqSldr, &pHSFreqFTSldr, &pHSGainFTSldr, &pHSBoostCutBtn,
+        &pSoulButton, &paramSoulSlider, &pMainOutSldr, &pO2Button, &paramO2Slider, &paramTXSldr, &pLockButton,
+        &pHPActBtn, &pHPFreqSldr, &pHPResSldr, &pLPActBtn, &pLPFreqSldr, &pLPResSldr, &pModButton, &pHWSldr,
+        &pDualMonoButton, &paramMslrSlider, &pMslrSoloBtn, &pOsButton, &pBiasSldr, &pScaleSldr, &pTiboSldr,
+        &pTiboSatSldr, &pTiboSideShelfBtn, &pBoostEngineBtn
+    };
+
+    // The order in which the children join the panel (table labels; the others are named below).
+    const char* const childOrder[] {
+        "Bypass", "Polarity", "Dual Mono", "OS", "Smooth", "TX", "HW", "MOD", "<presetBar>", "PEAK/RMS", "<levelMeter>",
+        "Bias", "TIBO", "Scale", "TIBO Sat", "TIBO Shelf", "Tremor Gain", "HPF Freq", "HPF Q", "Tremor Freq", "Tremor SW",
+        "Lock", "HPF SW", "O2", "O2 SW", "LPF Freq", "LPF SW", "LPF Q", "Soul", "Soul SW", "LS FT Freq", "LS FT Gain",
+        "LS Freq", "LS SW", "LS L/H", "LS Boost/Cut",
+        "LB SW", "LB Q SL", "LB FT Q", "LB Freq", "LB FT Freq", "LB Gain", "LB Rev Q +", "LB Rev Q -", "LB FT Gain",
+        "MB SW", "MB Q SL", "MB FT Q", "MB Freq", "MB FT Freq", "MB Gain", "MB Rev Q +", "MB Rev Q -", "MB FT Gain",
+        "HB SW", "HB Q SL", "HB FT Q", "HB Freq", "HB FT Freq", "HB Gain", "HB Rev Q +", "HB Rev Q -", "HB FT Gain",
+        "HS FT Freq", "HS FT Gain", "HS Freq", "HS SW", "HS L/H", "HS Boost/Cut", "Main Out", "MSLR", "MSLR Solo",
+        "<valueDisplay>", "A/B select", "A/B copy"
+    };
+
+    bool isWindowSizeRow (const Row& row) { return row.look == look_kinds::buttons::SaveWindowSize && row.identifier == nullptr; }
+
+    /** The mean of two meter levels in dB (double precision), or the left one alone for mono. */
+    float meanLevel (const PluginProcessor& p, int left, int right, bool stereo)
+    {
+        const auto l = (double) p.getMeterLevelDb (left);
+        return stereo ? (float) ((l + (double) p.getMeterLevelDb (right)) * 0.5) : (float) l;
+    }
+} // namespace
+
+//==============================================================================
+PluginGUI::Control::Control (const Row& r) : row (r)
+{
+    const auto name = r.identifier != nullptr ? *r.identifier : juce::String();
+
+    if (r.kind == panel_controls::Kind::toggle)
+    {
+        buttonLook = std::make_unique<LAFs::ButtonLAF> ((LAFs::ButtonLAF::ButtonTypes) r.look, r.has (panel_controls::blinks),
+                                                        r.has (panel_controls::autoReleases));
+        button = std::make_unique<juce::ToggleButton> (name);
+    }
+    else
+    {
+        const auto textBox = r.look == LAFs::SliderLAF::OutputDisplay ? juce::Slider::TextBoxBelow : juce::Slider::NoTextBox;
+        sliderLook = std::make_unique<LAFs::SliderLAF> ((LAFs::SliderLAF::SliderTypes) r.look, textBox);
+        if (r.has (panel_controls::reversed))
+            slider = std::make_unique<RevSldr> (name);
+        else
+            slider = std::make_unique<juce::Slider> (name);
+    }
 }
 
-PluginGUI::~PluginGUI() = default;
+PluginGUI::Control::~Control()
+{
+    // Each control goes before the look that draws it.
+    button.reset();
+    slider.reset();
+}
+
+//==============================================================================
+PluginGUI::PluginGUI (PluginProcessor& p)
+    : juce::AudioProcessorEditor (p),
+      presetBar (p),
+      pluginProcessor (p),
+      valueDisplay (p),
+      levelMeter ([this] { return meanLevel (pluginProcessor, 0, 1, hasStereoInput()); },
+                  [this] { return meanLevel (pluginProcessor, 2, 3, hasStereoInput()); },
+                  [this] { return (float) pluginProcessor.getSampleRate(); })
+{
+    toast.setOpaque (false);
+
+    for (const auto& row : panel_controls::rows())
+        if (! isWindowSizeRow (row))
+            controls.push_back (std::make_unique<Control> (row));
+
+    // Every control takes its parameter's value before the panel listens to any of them.
+    for (const auto* identifier : attachmentOrder)
+    {
+        if (*identifier == pInfoDumpBtn)
+            buttonAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (p.apvts, *identifier, hostDirtyBtn));
+        else if (auto* slider = findSlider (*identifier))
+            sliderAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (p.apvts, *identifier, *slider));
+        else if (auto* button = findButton (*identifier))
+            buttonAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (p.apvts, *identifier, *button));
+    }
+
+    themeFlag = p.getEXTRAState (Globals::pThemeBtn, Globals::pEXTRATree).toString().equalsIgnoreCase ("dark") ? 0 : 1;
+    getMSRLOverlayImage();
+
+    setSize ((int) panelDesignSize.x, (int) panelDesignSize.y);
+    addMouseListener (this, true);
+
+    hostDirtyBtn.setClickingTogglesState (true);
+    addAndMakeVisible (hostDirtyBtn);
+
+    saveSizeBtn.setLookAndFeel (&saveSizeLAF);
+    saveSizeBtn.addListener (this);
+    addAndMakeVisible (saveSizeBtn);
+
+    for (const auto* label : childOrder)
+    {
+        const juce::String name (label);
+        if (name == "<presetBar>")
+        {
+            addAndMakeVisible (presetBar);
+            continue;
+        }
+        if (name == "<levelMeter>")
+        {
+            addAndMakeVisible (levelMeter);
+            continue;
+        }
+        if (name == "<valueDisplay>")
+        {
+            addAndMakeVisible (valueDisplay);
+            continue;
+        }
+
+        auto* control = findControl (name);
+        jassert (control != nullptr);
+        if (control == nullptr)
+            continue;
+
+        const auto& row = control->row;
+        if (auto* button = control->button.get())
+        {
+            addAndMakeVisible (*button);
+            button->setLookAndFeel (control->buttonLook.get());
+            button->addListener (this);
+        }
+        else
+        {
+            auto& slider = *control->slider;
+            auto& look = *control->sliderLook;
+            addAndMakeVisible (slider);
+            look.stepped = row.has (panel_controls::stepped);
+            look.threeZone = row.has (panel_controls::threeZone) ? 1 : 0;
+            look.editableValue = row.has (panel_controls::editableValue) ? 1 : 0;
+            if (row.hasDoubleClickValue())
+                slider.setDoubleClickReturnValue (true, row.doubleClickValue);
+            slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 300, 20);
+            slider.addListener (this);
+            slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+            slider.setLookAndFeel (&look);
+        }
+
+        if (name == "PEAK/RMS")
+            control->button->setToggleState ((bool) p.getEXTRAState (Globals::pRmsPeakBtn, Globals::pEXTRATree),
+                                             juce::sendNotification);
+        if (name == "LPF Freq")
+            sliderValueChanged (control->slider.get());
+        if (name == "Soul SW")
+            buttonClicked (control->button.get());
+    }
+
+    if (auto* abSelect = findControl ("A/B select"))
+        abSelect->button->setToggleState (p.abSlot != 0, juce::dontSendNotification);
+    if (auto* abCopy = findControl ("A/B copy"))
+        abCopy->buttonLook->changeImageOfLAF (LAFs::ButtonLAF::ABCopy, p.abSlot);
+
+    startTimer (dutiesTimer, dutiesTimerMs);
+    setTiboOverlayImage();
+
+    for (const auto* identifier : { &pLBRevQPlusBtn, &pMBRevQPlusBtn, &pHBRevQPlusBtn })
+        buttonClicked (findButton (*identifier));
+}
+
+PluginGUI::~PluginGUI()
+{
+    stopTimer (dutiesTimer);
+    saveSizeBtn.setLookAndFeel (nullptr);
+}
+
+//==============================================================================
+PluginGUI::Control* PluginGUI::findControl (const juce::String& identifierOrLabel)
+{
+    for (auto& control : controls)
+    {
+        const auto& row = control->row;
+        if ((row.identifier != nullptr && *row.identifier == identifierOrLabel) || identifierOrLabel == row.label)
+            return control.get();
+    }
+
+    return nullptr;
+}
+
+juce::Slider* PluginGUI::findSlider (const juce::String& identifier)
+{
+    auto* control = findControl (identifier);
+    return control != nullptr ? control->slider.get() : nullptr;
+}
+
+juce::ToggleButton* PluginGUI::findButton (const juce::String& identifierOrLabel)
+{
+    if (identifierOrLabel == "window size")
+        return &saveSizeBtn;
+
+    auto* control = findControl (identifierOrLabel);
+    return control != nullptr ? control->button.get() : nullptr;
+}
+
+bool PluginGUI::hasStereoInput() const
+{
+    const auto* input = pluginProcessor.getBus (true, 0);
+    return input != nullptr && input->getNumberOfChannels() >= 2;
+}
+
+//==============================================================================
+void PluginGUI::setButtonPos (int x, int y, int w, int h, juce::ToggleButton& button, LAFs::ButtonLAF& look)
+{
+    // The A/B looks draw one image in both themes and keep the picture pair they show.
+    if (look.getButtonType() != LAFs::ButtonLAF::ABSelect && look.getButtonType() != LAFs::ButtonLAF::ABCopy)
+    {
+        look.theme = themeFlag;
+        look.setupLAF (look.getButtonType());
+    }
+
+    const auto W = (float) getWidth(), H = (float) getHeight();
+    button.setBounds ((int) ((float) x * 0.5f * W / panelDesignSize.x), (int) ((float) y * 0.5f * H / panelDesignSize.y),
+                      (int) ((float) w * 0.5f * W / panelDesignSize.x), (int) ((float) h * 0.5f * H / panelDesignSize.y));
+
+    const auto bw = (float) button.getWidth(), bh = (float) button.getHeight();
+    look.buttonSize = { bw, bh };
+    look.imageSize = { bw, bh };
+    look.imageCentre = { 0.5f * bw, 0.5f * bh };
+    look.needsAttach = true;
+}
+
+void PluginGUI::setSliderPos (int x, int y, int w, int h, juce::Slider& slider, LAFs::SliderLAF& look)
+{
+    look.theme = themeFlag;
+    look.setupLAF (look.sliderType);
+
+    const auto W = (float) getWidth(), H = (float) getHeight();
+    slider.setBounds ((int) ((float) x * 0.5f * W / panelDesignSize.x), (int) ((float) y * 0.5f * H / panelDesignSize.y),
+                      (int) ((float) w * 0.5f * W / panelDesignSize.x), (int) ((float) h * 0.5f * H / panelDesignSize.y));
+
+    if (look.sliderType == LAFs::SliderLAF::NoImage)
+        return;
+
+    const auto sw = (float) slider.getWidth(), sh = (float) slider.getHeight();
+    look.sliderSize = { sw, sh };
+    look.imageSize = { sw, sh };
+    look.imageCentre = { 0.5f * sw, 0.5f * sh };
+    look.needsAttach = true;
+
+    // JUCE needs a drag distance of at least one pixel.
+    const auto setDrag = [&slider] (int distance) { slider.setMouseDragSensitivity (juce::jmax (1, distance)); };
+    const auto setStyle = [&slider] (juce::Slider::SliderStyle style)
+    {
+        if (slider.getSliderStyle() != style)
+            slider.setSliderStyle (style);
+    };
+
+    using S = LAFs::SliderLAF;
+    switch (look.sliderType)
+    {
+        case S::QTrimSlider: case S::FreqTrimSlider: case S::GainTrimSlider:
+            setDrag ((int) (0.8f * sw));
+            setStyle (juce::Slider::RotaryHorizontalDrag);
+            break;
+        case S::HighPassArc: case S::TremorGainArc: case S::HighShelfFreqArc: case S::LowShelfFreqArc:
+        case S::LowShelfGainArc: case S::HighShelfGainArc: case S::O2Arc: case S::LowPassArc:
+            setDrag ((int) (0.9f * sh));
+            setStyle (juce::Slider::RotaryVerticalDrag);
+            break;
+        case S::OutputDisplay:
+            setDrag ((int) (2.0f * sw));
+            setStyle (juce::Slider::RotaryHorizontalDrag);
+            break;
+        case S::HighPassResKnob: case S::LowPassResKnob: case S::SmallKnob: case S::TrimScrew:
+            setDrag ((int) (2.76 * (double) sw));
+            break;
+        default:
+            break;
+    }
+}
 
 void PluginGUI::resized()
 {
-    presetBar.setBounds (window_size::scaled ({ 347.5f, 3.0f, 216.0f, 19.0f }, getWidth(), getHeight(), DesignSize::panelHeight));
+    const auto W = (float) getWidth(), H = (float) getHeight();
+    const auto placeInDesignUnits = [&] (juce::Component& child, float x, float y, float w, float h)
+    {
+        child.setBounds ((int) (x * W / panelDesignSize.x), (int) (y * H / panelDesignSize.y),
+                         (int) (w * W / panelDesignSize.x), (int) (h * H / panelDesignSize.y));
+    };
+
+    for (const auto& row : panel_controls::rows())
+    {
+        const auto& a = row.artwork;
+
+        if (isWindowSizeRow (row))
+        {
+            setButtonPos (a.x, a.y, a.width, a.height, saveSizeBtn, saveSizeLAF);
+            continue;
+        }
+
+        auto* control = findControl (row.identifier != nullptr ? *row.identifier : juce::String (row.label));
+        if (control->button != nullptr)
+            setButtonPos (a.x, a.y, a.width, a.height, *control->button, *control->buttonLook);
+        else
+            setSliderPos (a.x, a.y, a.width, a.height, *control->slider, *control->sliderLook);
+
+        if (juce::String (row.label) == "A/B copy")
+            placeInDesignUnits (valueDisplay, 265.0f, 3.0f, 43.5f, 19.0f);
+
+        if (juce::String (row.label) == "Smooth")
+        {
+            const auto barWidth = (float) (int) presetBar.artworkSize.x, barHeight = (float) (int) presetBar.artworkSize.y;
+            placeInDesignUnits (presetBar, 347.5f, 3.0f, barWidth / 2.0f, barHeight / 2.0f);
+            placeInDesignUnits (levelMeter, 569.5f, 4.0f, 106.0f, 18.0f);
+        }
+    }
+}
+
+void PluginGUI::paint (juce::Graphics& g)
+{
+    const auto W = (float) getWidth(), H = (float) getHeight();
+    const juce::Rectangle<float> whole (0.0f, 0.0f, W, H);
+
+    artwork::drawStretched (g, mslrOverlay, whole);
+
+    if (auto* tibo = findSlider (pTiboSldr); tibo != nullptr && tibo->getValue() > 0.0)
+        artwork::drawStretched (g, tiboOverlay, whole);
+
+    if (pluginProcessor.getSampleRate() < 88200.0)
+        artwork::drawStretched (g, lpfLimitOverlay, { 827.5f * W / panelDesignSize.x, 171.5f * H / panelDesignSize.y,
+                                                      56.5f * W / panelDesignSize.x, 37.0f * H / panelDesignSize.y });
+}
+
+//==============================================================================
+void PluginGUI::timerCallback (int timerID)
+{
+    if (timerID != dutiesTimer)
+        return;
+
+    // Tells the host the state changed: one click of the hidden switch per raise.
+    if (pluginProcessor.HostDirtyFlag)
+    {
+        pluginProcessor.HostDirtyFlag = false;
+        hostDirtyBtn.triggerClick();
+    }
+}
+
+void PluginGUI::buttonClicked (juce::Button*) {}
+
+void PluginGUI::sliderValueChanged (juce::Slider*) {}
+
+//==============================================================================
+bool PluginGUI::isDarkTheme() const
+{
+    const auto option = pluginProcessor.getEXTRAState (Globals::pThemeOpt, Globals::pEXTRATree).toString();
+    if (option.equalsIgnoreCase ("dark"))
+        return true;
+    if (option.equalsIgnoreCase ("bright"))
+        return false;
+
+    return pluginProcessor.getEXTRAState (Globals::pThemeBtn, Globals::pEXTRATree).toString().equalsIgnoreCase ("dark");
+}
+
+void PluginGUI::getMSRLOverlayImage()
+{
+    if (isDarkTheme())
+    {
+        setDarkMSLROverlayImages();
+        lpfLimitOverlay = artwork::load (lowPassLimitOverlayDark);
+    }
+    else
+    {
+        setBrightMSLROverlayImages();
+        lpfLimitOverlay = artwork::load (lowPassLimitOverlayBright);
+    }
+}
+
+namespace
+{
+    /** The stereo mode the overlay shows: 1 mid, 2 side, 3 left, 4 right; 0 direct (also for mono). */
+    int overlayMode (juce::Slider* mslr, bool stereo)
+    {
+        if (mslr == nullptr || ! stereo)
+            return 0;
+
+        const auto value = mslr->getValue();
+        for (int mode = 1; mode <= 4; ++mode)
+            if (value == (double) mode)
+                return mode;
+
+        return 0;
+    }
+} // namespace
+
+void PluginGUI::setDarkMSLROverlayImages()
+{
+    const Resource images[] { stereoDirectOverlayDark, stereoMidOverlayDark, stereoSideOverlayDark, stereoLeftOverlayDark, stereoRightOverlayDark };
+    mslrOverlay = artwork::load (images[overlayMode (findSlider (paramMslrSlider), hasStereoInput())]);
+}
+
+void PluginGUI::setBrightMSLROverlayImages()
+{
+    const Resource images[] { stereoDirectOverlayBright, stereoMidOverlayBright, stereoSideOverlayBright, stereoLeftOverlayBright, stereoRightOverlayBright };
+    mslrOverlay = artwork::load (images[overlayMode (findSlider (paramMslrSlider), hasStereoInput())]);
+}
+
+void PluginGUI::setTiboOverlayImage()
+{
+    tiboOverlay = artwork::load (isDarkTheme() ? tiboOverlayDark : tiboOverlayBright);
 }
 
 void PluginGUI::saveCurrentPluginWindowSize()
 {
+    // Before the panel joins a window there is no size to store.
     if (auto* window = getParentComponent())
     {
         pluginProcessor.setEXTRAState (window->getWidth(), Globals::pWindowWidth, Globals::pEXTRATree);

@@ -1,31 +1,116 @@
 #pragma once
 
 #include "PresetManagerGui.h"
+#include "ValueDisplay.h"
+
+#include "../widgets/ButtonLAF.h"
+#include "../widgets/PanelControls.h"
+#include "../widgets/RevSldr.h"
+#include "../widgets/SliderLAF.h"
+#include "../widgets/ToastMessage.h"
+#include "../widgets/VUMeter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-/** The main panel: the upper 911 x 509 design units of the editor window. For now it holds what
-    the window uses of it (the theme flag, the preset bar, the low-pass limit overlay and storing
-    the window size); its controls are not built yet.
+#include <memory>
+#include <vector>
+
+/** The main panel: the upper 911 x 509 design units of the editor window with every control of
+    the processing parameters, the preset bar, the value read-out, the level meter and the
+    overlays that light up the stereo mode, TIBO and the low-pass limit. Its controls are built
+    and placed from the panel's control table, each bound to its parameter by an attachment.
 
     Note: message thread only. */
-class PluginGUI : public juce::AudioProcessorEditor
+class PluginGUI : public juce::AudioProcessorEditor,
+                  public juce::Button::Listener,
+                  public juce::Slider::Listener,
+                  public juce::MultiTimer
 {
 public:
+    enum TimerIds { dutiesTimer = 1 }; // 30 ms
+    static constexpr int dutiesTimerMs = 30;
+
+    /** One control of the table with its look; the control goes before its look. */
+    struct Control
+    {
+        explicit Control (const panel_controls::Row& row);
+        ~Control();
+
+        const panel_controls::Row& row;
+        std::unique_ptr<LAFs::ButtonLAF> buttonLook;
+        std::unique_ptr<LAFs::SliderLAF> sliderLook;
+        std::unique_ptr<juce::ToggleButton> button;
+        std::unique_ptr<juce::Slider> slider;
+
+        juce::Component& component() const { return button != nullptr ? (juce::Component&) *button : *slider; }
+    };
+
     explicit PluginGUI (PluginProcessor& processor);
     ~PluginGUI() override;
 
+    //==============================================================================
+    void mouseMove (const juce::MouseEvent&) override {}
+    void mouseEnter (const juce::MouseEvent&) override {}
+    void mouseExit (const juce::MouseEvent&) override {}
+    void mouseDown (const juce::MouseEvent&) override {}
+    void mouseDrag (const juce::MouseEvent&) override {}
+    void mouseUp (const juce::MouseEvent&) override {}
+    void mouseDoubleClick (const juce::MouseEvent&) override {}
+    void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override {}
     void resized() override;
+    void timerCallback (int timerID) override;
+    void buttonClicked (juce::Button*) override;
+    void sliderValueChanged (juce::Slider*) override;
 
+    //==============================================================================
     /** Stores the size of the window that holds the panel in the settings entries and tells the
         host that the state changed. */
     void saveCurrentPluginWindowSize();
 
+    /** Reloads the stereo-mode overlay (by the MSLR value and the input) and the low-pass limit
+        overlay for the theme the settings entries give. Does not repaint. */
+    void getMSRLOverlayImage();
+    void setDarkMSLROverlayImages();
+    void setBrightMSLROverlayImages();
+    /** Reloads the TIBO overlay for the theme the settings entries give. */
+    void setTiboOverlayImage();
+
+    /** Places one control from its artwork rectangle and sets its look's theme and geometry. */
+    void setButtonPos (int x, int y, int w, int h, juce::ToggleButton& button, LAFs::ButtonLAF& look);
+    void setSliderPos (int x, int y, int w, int h, juce::Slider& slider, LAFs::SliderLAF& look);
+
+    /** The control named after a parameter identifier, or the one without a parameter by its table
+        label ("A/B select", "A/B copy", "PEAK/RMS", "window size"); nullptr for none. */
+    Control* findControl (const juce::String& identifierOrLabel);
+    juce::Slider* findSlider (const juce::String& identifier);
+    juce::ToggleButton* findButton (const juce::String& identifierOrLabel);
+
+    /** Whether the processor's main input has two channels or more (no input bus counts as mono). */
+    bool hasStereoInput() const;
+
+    //==============================================================================
     int themeFlag = 1; // 1 bright, 0 dark
     PresetManagerGui presetBar;
     juce::Image lpfLimitOverlay;
+    const juce::Point<float> panelDesignSize { 911.0f, 509.0f };
+    ToastMessage toast;
     PluginProcessor& pluginProcessor;
+    ValueDisplay valueDisplay;
+    meters::VUMeter levelMeter;
+    juce::Image mslrOverlay;
+    juce::Image tiboOverlay;
+    LAFs::ButtonLAF saveSizeLAF { LAFs::ButtonLAF::SaveWindowSize, false, true };
+    juce::ToggleButton saveSizeBtn;
+    juce::ToggleButton hostDirtyBtn;
+    LAFs::SliderLAF defaultSliderLAF { LAFs::SliderLAF::NoImage, juce::Slider::NoTextBox };
+    /** Every control of the table but the window-size switch, in table order. */
+    std::vector<std::unique_ptr<Control>> controls;
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
 
 private:
+    bool isDarkTheme() const;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginGUI)
 };

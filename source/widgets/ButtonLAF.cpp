@@ -143,10 +143,43 @@ namespace LAFs
         artwork::drawStretched (g, toggle.getToggleState() ? onImage : offImage, drawArea);
     }
 
+    bool ButtonLAF::isBesideTheImage (juce::Point<int> position) const noexcept
+    {
+        const auto x = (float) position.x, y = (float) position.y;
+
+        if (isLed (buttonType))
+        {
+            const juce::Rectangle<float> ledHitArea (0.225f * buttonSize.width, 0.225f * buttonSize.height,
+                                                     0.55f * buttonSize.width, 0.55f * buttonSize.height);
+            return ! (x >= ledHitArea.getX() && y >= ledHitArea.getY() && x < ledHitArea.getRight() && y < ledHitArea.getBottom());
+        }
+
+        // The window-size tab is slanted: its top-left corner is not part of it.
+        return buttonType == SaveWindowSize && buttonSize.height > x + y;
+    }
+
     void ButtonLAF::mouseDown (const juce::MouseEvent& e)
     {
         mouseDownSeen = true;
         mouseDownPos = e.getMouseDownPosition();
+
+        // A press beside the visible image is no press at all: the button is released at once, so it
+        // makes no click that its attachment or owner would see.
+        pressCancelled = isBesideTheImage (mouseDownPos);
+        if (pressCancelled)
+            releaseButton();
+    }
+
+    void ButtonLAF::mouseDrag (const juce::MouseEvent&)
+    {
+        if (pressCancelled)
+            releaseButton();
+    }
+
+    void ButtonLAF::releaseButton()
+    {
+        if (auto* b = button.getComponent())
+            b->setState (juce::Button::buttonNormal);
     }
 
     void ButtonLAF::setBackSilently()
@@ -157,26 +190,17 @@ namespace LAFs
 
     void ButtonLAF::buttonClicked (juce::Button*)
     {
-        // JUCE calls this look before the listeners registered earlier (the parameter attachment,
-        // the owner): a click it sets back reaches them with the state the user still sees.
+        // A click that still comes from a press beside the image is set back. JUCE calls this look
+        // before the listeners registered earlier (the parameter attachment, the owner), so they see
+        // the state the user still sees.
         if (! mouseDownSeen)
             return;
 
-        const auto x = (float) mouseDownPos.x, y = (float) mouseDownPos.y;
-
-        if (isLed (buttonType) && button != nullptr)
-        {
-            const juce::Rectangle<float> ledHitArea (0.225f * buttonSize.width, 0.225f * buttonSize.height,
-                                                     0.55f * buttonSize.width, 0.55f * buttonSize.height);
-
-            if (! (x >= ledHitArea.getX() && y >= ledHitArea.getY() && x < ledHitArea.getRight() && y < ledHitArea.getBottom()))
-                setBackSilently();
-        }
-
-        if (buttonType == SaveWindowSize && buttonSize.height > x + y)
+        if (button != nullptr && isBesideTheImage (mouseDownPos))
         {
             setBackSilently();
-            skipAutoRelease = true;
+            if (buttonType == SaveWindowSize)
+                skipAutoRelease = true;
         }
 
         mouseDownSeen = false;
@@ -184,6 +208,9 @@ namespace LAFs
 
     void ButtonLAF::mouseUp (const juce::MouseEvent&)
     {
+        if (pressCancelled)
+            skipAutoRelease = true;
+
         if (autoRelease)
         {
             if (! skipAutoRelease)
@@ -192,12 +219,15 @@ namespace LAFs
             skipAutoRelease = false;
         }
 
-        if (blinkOnClick)
+        if (blinkOnClick && ! pressCancelled)
         {
             blinkPhase = false;
             startTimer (blinkTimer, 500);
             timerCallback (blinkTimer);
         }
+
+        pressCancelled = false;
+        mouseDownSeen = false;
     }
 
     void ButtonLAF::timerCallback (int timerID)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LookKinds.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace LAFs
@@ -19,14 +21,8 @@ namespace LAFs
                       public juce::MultiTimer
     {
     public:
-        enum ButtonTypes
-        {
-            NoImage = 0, Bypass, Polarity, DualMono, Oversampling, Modulation, ABSelect, ABCopy, PeakRms,
-            SavePreset, SavePresetAs, PreviousPreset, NextPreset, Menu, Lock, GreenLed, HighShelfModeArrows,
-            PaleGreenLed, DarkGreenLed, CyanLed, RedLed, YellowLed, LowShelfModeArrows, Solo, SaveWindowSize,
-            SideShelf, Theme, AmberLed, BoostEngine, MoreOptions, Analyser,
-            numButtonTypes
-        };
+        using ButtonTypes = look_kinds::buttons::ButtonTypes;
+        using enum look_kinds::buttons::ButtonTypes;
 
         enum TimerIds { autoReleaseTimer = 0, blinkTimer = 1 };
 
@@ -50,6 +46,7 @@ namespace LAFs
         //==============================================================================
         void drawToggleButton (juce::Graphics&, juce::ToggleButton&, bool, bool) override;
         void mouseDown (const juce::MouseEvent&) override;
+        void mouseDrag (const juce::MouseEvent&) override;
         void mouseUp (const juce::MouseEvent&) override;
         void buttonClicked (juce::Button*) override;
         void timerCallback (int timerID) override;
@@ -71,6 +68,9 @@ namespace LAFs
 
     private:
         void setBackSilently();
+        void releaseButton();
+        /** Whether a press at position (button coordinates) misses the LED or the slanted tab. */
+        bool isBesideTheImage (juce::Point<int> position) const noexcept;
         const juce::Image& frameOrNull (int index) const noexcept;
 
         const ButtonTypes buttonType;
@@ -86,6 +86,7 @@ namespace LAFs
         juce::Rectangle<float> drawArea;
         juce::Point<int> mouseDownPos;
         bool mouseDownSeen = false;
+        bool pressCancelled = false;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ButtonLAF)
     };

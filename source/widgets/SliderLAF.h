@@ -1,5 +1,7 @@
 #pragma once
 
+#include "LookKinds.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace LAFs
@@ -22,15 +24,8 @@ namespace LAFs
                       public juce::Slider::Listener
     {
     public:
-        enum SliderTypes
-        {
-            NoImage = 0, BigKnob, BigSteppedKnob, HighPassArc, TremorGainArc, HighShelfFreqArc, LowShelfFreqArc,
-            LowShelfGainArc, HighShelfGainArc, O2Arc, LowPassArc, LowBandFreqKnob, MidBandFreqKnob, HighBandFreqKnob,
-            LowBandGainKnob, MidBandGainKnob, HighBandGainKnob, HighPassResKnob, LowPassResKnob, QTrimSlider,
-            FreqTrimSlider, GainTrimSlider, TxSelector, HwSelector, OutputDisplay, StereoModeSelector, SoloStrip,
-            QRangeSelector, QRangeSelectorReversed, SmallKnob, TrimScrew, StaticImage,
-            numSliderTypes
-        };
+        using SliderTypes = look_kinds::sliders::SliderTypes;
+        using enum look_kinds::sliders::SliderTypes;
 
         enum TimerIds { fadeInTimer = 0, fadeOutTimer = 1, fadeOutWaitTimer = 2 };
 

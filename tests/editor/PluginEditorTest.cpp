@@ -313,24 +313,31 @@ TEST_F (PluginEditorTest, PaintsTheBackgroundStretchedOrTheDimmedBackdropWhileAb
     auto& e = open();
     EXPECT_TRUE (isSameImage (e.backgroundImage, artwork::load (panelBright)));
 
-    const auto painted = e.createComponentSnapshot (e.getLocalBounds());
+    // The window's own painting, under its children.
+    const auto ownPainting = [&e]
+    {
+        juce::Image image (juce::Image::ARGB, e.getWidth(), e.getHeight(), true);
+        juce::Graphics g (image);
+        e.paint (g);
+        return image;
+    };
+
+    const auto painted = ownPainting();
     const auto background = e.backgroundImage.rescaled (e.getWidth(), e.getHeight());
-    // A pixel of the panel where no child draws matches the stretched background.
-    const juce::Point<int> clear { 300, 200 };
-    EXPECT_EQ (painted.getPixelAt (clear.x, clear.y).getBrightness(), background.getPixelAt (clear.x, clear.y).getBrightness());
+    for (const auto at : { juce::Point<int> (300, 200), juce::Point<int> (10, 480) })
+        EXPECT_NEAR (painted.getPixelAt (at.x, at.y).getBrightness(), background.getPixelAt (at.x, at.y).getBrightness(), 0.02f);
 
     juce::Image white (juce::Image::ARGB, 10, 10, true);
     white.clear (white.getBounds(), juce::Colours::white);
     e.aboutBackdrop = white;
     e.aboutWindow.showRequested = 1;
-    const auto dimmed = e.createComponentSnapshot (e.getLocalBounds());
     const auto expected = juce::Colours::white.overlaidWith (juce::Colour (0xff232323).withAlpha (0.2f));
-    const auto pixel = dimmed.getPixelAt (5, 5);
+    const auto pixel = ownPainting().getPixelAt (5, 5);
     EXPECT_NEAR (pixel.getRed(), expected.getRed(), 1);
     EXPECT_NEAR (pixel.getBlue(), expected.getBlue(), 1);
 
     e.aboutBackdrop = {};
-    const auto dimOnly = e.createComponentSnapshot (e.getLocalBounds()).getPixelAt (5, 5);
+    const auto dimOnly = ownPainting().getPixelAt (5, 5);
     EXPECT_NEAR (dimOnly.getFloatAlpha(), 0.2f, 0.01f); // a null backdrop draws nothing, the dimming still shows
 }
 
