@@ -186,7 +186,7 @@ namespace PanelArt
                 const auto font = numberFont (14.0f);
 
                 drawTextAnchored (g, name, fonts.get (Face::sansBold, 12.5f, 1.0f, 0.14f), PanelLayout::toPanel (c, { 8.0f, trim.y - 27.0f }),
-                                  juce::Justification::centredLeft, ArtStyle::centreInkSoft);
+                                  juce::Justification::centredLeft, ArtStyle::centreInkMid);
 
                 drawTextAnchored (g, scaleNumber (minimum), font, PanelLayout::toPanel (c, { trim.leftX - 15.0f, trim.y }),
                                   juce::Justification::centredRight, ArtStyle::centreInk);
@@ -475,6 +475,7 @@ namespace PanelArt
 
             const auto ink = ArtStyle::centreInk;
             const auto soft = ArtStyle::centreInkSoft;
+            const auto mid = ArtStyle::centreInkMid;
             const auto numbers = p.numberFont (14.0f);
 
             for (int band = 0; band < 3; ++band)
@@ -486,7 +487,7 @@ namespace PanelArt
                                   juce::Justification::centredLeft, ink);
                 g.setColour (ControlArt::bandColour (band));
                 g.fillRect (Rectangle<float> (x - 122.0f, 137.0f, 38.0f, 2.5f));
-                drawTextAnchored (g, "Q", p.legendFont (14.0f), { x - 81.0f, 174.0f }, juce::Justification::centredRight, soft);
+                drawTextAnchored (g, "Q", p.legendFont (14.0f), { x - 81.0f, 174.0f }, juce::Justification::centredRight, mid);
 
                 // Frequency: a tick per step, every other one numbered from the band's table.
                 const auto freqId = id ("freq_sldr");
@@ -504,7 +505,7 @@ namespace PanelArt
 
                 p.knobScale (freqId.toRawUTF8(), freqKnob, freqMarks, numbers, 1.8f, ink, soft);
                 drawTextAt (g, "FREQ", p.legendFont (12.5f), { x, 494.0f }, ink);
-                drawTextAt (g, "Hz", p.numberFont (12.0f), { x, 512.0f }, soft);
+                drawTextAt (g, "Hz", p.numberFont (12.0f), { x, 512.0f }, mid);
 
                 // Gain: a tick per dB, numbers every 3 dB.
                 const auto gainId = id ("gain_sldr");
@@ -518,7 +519,7 @@ namespace PanelArt
 
                 p.knobScale (gainId.toRawUTF8(), gainKnob, gainMarks, numbers, 1.8f, ink, soft);
                 drawTextAt (g, "GAIN", p.legendFont (12.5f), { x, 840.0f }, ink);
-                drawTextAt (g, "dB", p.numberFont (12.0f), { x, 858.0f }, soft);
+                drawTextAt (g, "dB", p.numberFont (12.0f), { x, 858.0f }, mid);
 
                 p.trimScale (id ("qrangeft_sldr").toRawUTF8(), "Q FINE");
                 p.trimScale (id ("freqft_sldr").toRawUTF8(), "FREQ FINE");
@@ -545,9 +546,6 @@ namespace PanelArt
                                                      screen.getY() + 12.0f, false));
             g.fillRoundedRectangle (screen.withHeight (12.0f), 8.0f);
 
-            // The range control's column at the left, the plot to its right.
-            g.setColour (Colour (0xff1a1b1d));
-            g.fillRect (Rectangle<float> (70.0f, screen.getY() + 12.0f, 1.5f, screen.getHeight() - 24.0f));
         }
     } // namespace
 
