@@ -230,6 +230,32 @@ namespace PanelArt
         };
 
         //==============================================================================
+        /** A ring of light around a knob, as if lit from beneath it: a bright thin core at radius
+            and a soft bloom of about spread pixels on both sides of it. */
+        void paintHalo (juce::Image& image, Point<float> centre, float radius, Colour colour, float bloom, float spread)
+        {
+            const auto extent = radius + spread * 3.0f;
+            const auto area = Rectangle<float> (extent * 2.0f, extent * 2.0f).withCentre (centre).getSmallestIntegerContainer()
+                                  .getIntersection (image.getBounds());
+            const auto core = colour.interpolatedWith (juce::Colours::white, 0.3f);
+            juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
+
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+            {
+                for (int x = area.getX(); x < area.getRight(); ++x)
+                {
+                    const auto d = centre.getDistanceFrom ({ (float) x + 0.5f, (float) y + 0.5f }) - radius;
+                    const auto line = juce::jlimit (0.0f, 1.0f, 1.6f - std::abs (d));
+                    const auto glow = bloom * std::exp (-juce::square (d / spread));
+                    const auto alpha = juce::jlimit (0.0f, 1.0f, line * 0.85f + glow * (1.0f - line * 0.85f));
+
+                    if (alpha > 0.002f)
+                        data.setPixelColour (x, y, colour.interpolatedWith (core, line).withAlpha (alpha));
+                }
+            }
+        }
+
+        //==============================================================================
         void paintScrew (juce::Graphics& g, Point<float> centre, float angle)
         {
             const auto head = Rectangle<float> (19.0f, 19.0f).withCentre (centre);
@@ -591,83 +617,86 @@ namespace PanelArt
 
         switch (mode)
         {
-            case StereoMode::direct: colour = Colour (0xffffc24d); break;
-            case StereoMode::mid: colour = Colour (0xff45e07c); break;
-            case StereoMode::side: colour = Colour (0xffc06bff); break;
-            case StereoMode::left: colour = Colour (0xff3d9bff); break;
-            case StereoMode::right: colour = Colour (0xffff4d3d); break;
+            case StereoMode::direct: colour = Colour (0xffffc65a); break;
+            case StereoMode::mid: colour = Colour (0xff5ad98a); break;
+            case StereoMode::side: colour = Colour (0xffb48cff); break;
+            case StereoMode::left: colour = Colour (0xff58a8ff); break;
+            case StereoMode::right: colour = Colour (0xffff6450); break;
         }
 
         if (! style.isDark)
-            colour = colour.withMultipliedSaturation (1.15f).darker (0.15f);
+            colour = colour.withMultipliedSaturation (1.1f).darker (0.2f);
 
         auto image = newImage (panelWidth, panelHeight);
-        juce::Graphics g (image);
-        const Point<float> centres[] = { { 259.0f, 289.5f }, { 1571.0f, 289.5f }, { 259.0f, 817.5f }, { 1571.0f, 817.5f } };
-        constexpr float radius = 69.0f;
 
-        for (auto c : centres)
-        {
-            const auto ring = Rectangle<float> (radius * 2.0f, radius * 2.0f).withCentre (c);
-            drawBlurred (g, ring.expanded (8.0f).toNearestInt(), 4, [&] (juce::Graphics& lg) {
-                lg.setColour (colour);
-                lg.drawEllipse (ring, 7.0f);
-            });
-            g.setColour (colour.brighter (style.isDark ? 0.5f : 0.1f).withAlpha (0.9f));
-            g.drawEllipse (ring, 2.0f);
-        }
+        for (auto c : { Point<float> { 259.0f, 289.5f }, { 1571.0f, 289.5f }, { 259.0f, 817.5f }, { 1571.0f, 817.5f } })
+            paintHalo (image, c, 69.0f, colour, style.isDark ? 0.4f : 0.3f, 9.0f);
 
         return image;
     }
 
     juce::Image tiboOverlay (const ArtStyle& style, const ArtworkFonts& fonts)
     {
-        const auto pink = style.isDark ? Colour (0xffff5fb8) : Colour (0xffe8399a);
+        const auto pink = style.isDark ? Colour (0xfff07aae) : Colour (0xffd04d8a);
         auto image = newImage (panelWidth, panelHeight);
+        paintHalo (image, tiboKnobCentre, 29.0f, pink, style.isDark ? 0.4f : 0.3f, 6.0f);
+
+        // The legend lights up: a soft glow behind letters in the glow's colour.
         juce::Graphics g (image);
-
-        const auto ring = Rectangle<float> (58.0f, 58.0f).withCentre (tiboKnobCentre);
         const auto legendFont = fonts.get (Face::sansBold, 15.0f, 1.0f, 0.14f);
-        const auto legendBox = Rectangle<float> (legendFont.getStringWidthFloat ("TIBO") + 14.0f, 22.0f).withCentre (tiboLegendCentre);
+        const auto legendBox = Rectangle<float> (legendFont.getStringWidthFloat ("TIBO") + 8.0f, 18.0f).withCentre (tiboLegendCentre);
 
-        drawBlurred (g, ring.getUnion (legendBox).expanded (8.0f).toNearestInt(), 4, [&] (juce::Graphics& lg) {
-            lg.setColour (pink);
-            lg.drawEllipse (ring, 6.0f);
-            lg.fillRoundedRectangle (legendBox, 6.0f);
-        });
+        drawBlurred (g, legendBox.toNearestInt(), 3, [&] (juce::Graphics& lg) {
+            lg.setColour (pink.withAlpha (0.8f));
+            lg.fillRoundedRectangle (legendBox.reduced (2.0f, 3.0f), 4.0f);
+        }, style.isDark ? 0.5f : 0.35f);
 
-        g.setColour (pink.brighter (0.3f));
-        g.drawEllipse (ring, 1.8f);
-        drawTextAt (g, "TIBO", legendFont, tiboLegendCentre, style.isDark ? Colour (0xffffffff) : Colour (0xff2a0818));
+        drawTextAt (g, "TIBO", legendFont, tiboLegendCentre, style.isDark ? pink.interpolatedWith (juce::Colours::white, 0.55f) : pink.darker (0.45f));
         return image;
     }
 
     juce::Image lowPassLimitOverlay (const ArtStyle& style, int width, int height)
     {
-        // Laid over the panel at (1655, 343): from the 21 kHz mark down to the end of the track.
+        // Laid over the panel at (1655, 343): marks the low-pass fader's travel beyond 21 kHz with a
+        // band beside the track, a faint tint over that part of the scale and a line at the limit.
         const auto& lowPass = PanelLayout::control ("ov_k715_lpfreq_sldr");
         const auto arc = ControlGeometry::arcForStrip (lowPass.stripNumber);
-        const auto limitY = PanelLayout::toPanel (lowPass, arc.pointAt (PanelLayout::travelForValue (lowPass, 21000.0))).y - 343.0f;
+        const auto origin = Point<float> (1655.0f, 343.0f);
+        const auto limit = PanelLayout::travelForValue (lowPass, 21000.0);
+        const auto end = PanelLayout::travelForValue (lowPass, 33000.0);
+        const auto at = [&] (float travel, float distance) { return PanelLayout::toPanel (lowPass, arc.outwardAt (travel, distance)) - origin; };
 
-        const auto red = style.isDark ? Colour (0xffff5a48) : Colour (0xffc62d22);
+        // Points along the marked travel at a distance from the track, continuing path or starting it.
+        const auto alongArc = [&] (float distance, bool reversed, juce::Path& path, bool continuing) {
+            for (int i = 0; i <= 32; ++i)
+            {
+                const auto u = (float) i / 32.0f;
+                const auto p = at (reversed ? end + (limit - end) * u : limit + (end - limit) * u, distance);
+
+                if (i == 0 && ! continuing)
+                    path.startNewSubPath (p);
+                else
+                    path.lineTo (p);
+            }
+        };
+
+        const auto red = style.isDark ? Colour (0xffff6a55) : Colour (0xffc0322a);
         auto image = newImage (width, height);
         juce::Graphics g (image);
-        const auto zone = Rectangle<float> (20.0f, limitY, (float) width - 23.0f, (float) height - limitY - 2.0f);
 
-        {
-            juce::Graphics::ScopedSaveState state (g);
-            juce::Path shape;
-            shape.addRoundedRectangle (zone.getX(), zone.getY(), zone.getWidth(), zone.getHeight(), 5.0f, 5.0f, false, false, true, true);
-            g.reduceClipRegion (shape);
-            g.setColour (red.withAlpha (style.isDark ? 0.15f : 0.12f));
-            g.fillRect (zone);
+        juce::Path zone;
+        alongArc (-7.0f, false, zone, false);
+        alongArc (ControlGeometry::scaleTickGap + 12.0f, true, zone, true);
+        zone.closeSubPath();
+        g.setColour (red.withAlpha (style.isDark ? 0.08f : 0.06f));
+        g.fillPath (zone);
 
-            for (float x = zone.getX() - zone.getHeight(); x < zone.getRight(); x += 7.0f)
-                drawLine (g, { x, zone.getBottom() + 2.0f }, { x + zone.getHeight() + 4.0f, zone.getY() - 2.0f }, 1.2f,
-                          red.withAlpha (style.isDark ? 0.28f : 0.24f));
-        }
+        juce::Path band;
+        alongArc (ControlGeometry::scaleTickGap - 8.0f, false, band, false);
+        g.setColour (red.withAlpha (0.85f));
+        g.strokePath (band, juce::PathStrokeType (3.0f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
 
-        drawLine (g, { zone.getX() + 1.0f, limitY }, { zone.getRight() - 1.0f, limitY }, 2.6f, red);
+        drawLine (g, at (limit, -7.0f), at (limit, ControlGeometry::scaleTickGap + 12.0f), 1.6f, red);
         return image;
     }
 
