@@ -334,16 +334,44 @@ namespace PanelArt
         }
 
         //==============================================================================
+        /** Print pressed into the metal: a fine light edge under dark print, a dark one under light print. */
+        void drawPressed (juce::Graphics& g, const juce::String& text, const juce::Font& font, Point<float> anchor,
+                          juce::Justification justification, Colour ink)
+        {
+            const auto edge = ink.getPerceivedBrightness() < 0.5f ? juce::Colours::white.withAlpha (0.5f) : juce::Colours::black.withAlpha (0.55f);
+            drawTextAnchored (g, text, font, anchor.translated (0.0f, 1.0f), justification, edge);
+            drawTextAnchored (g, text, font, anchor, justification, ink);
+        }
+
+        /** The font of face and height letter-spaced so that text is width wide from its first letter
+            to its last (the spacing after the last letter does not count). */
+        juce::Font spacedToWidth (const ArtworkFonts& fonts, Face face, float height, const juce::String& text, float width)
+        {
+            const auto plainWidth = fonts.get (face, height).getStringWidthFloat (text);
+            const auto spacedWidth = fonts.get (face, height, 1.0f, 1.0f).getStringWidthFloat (text);
+            const auto gaps = (float) juce::jmax (1, text.length() - 1) / (float) juce::jmax (1, text.length());
+            return fonts.get (face, height, 1.0f, (width - plainWidth) / juce::jmax (1.0f, (spacedWidth - plainWidth) * gaps));
+        }
+
+        /** The model code, narrowed and set tight, over a hairline rule that starts with a red bar, and
+            the product's name spaced to the width of the code. */
         void paintProductBadge (const Printer& p, Point<float> centre)
         {
             auto& g = p.g;
-            const auto model = p.fonts.get (Face::sansBold, 58.0f, 1.0f, 0.02f);
-            const auto name = p.fonts.get (Face::serif, 19.0f, 1.0f, 0.55f);
+            const auto model = p.fonts.get (Face::sansBold, 62.0f, 0.9f, -0.035f);
+            const auto modelWidth = model.getStringWidthFloat ("K715");
+            const auto left = centre.x - modelWidth * 0.5f;
 
-            drawTextAt (g, "K715", model, centre.translated (0.0f, -16.0f), p.style.ink);
+            drawPressed (g, "K715", model, centre.translated (0.0f, -16.0f), juce::Justification::centred, p.style.ink);
+
+            const auto ruleY = centre.y + 18.0f;
+            g.setColour (p.style.ink.withAlpha (0.55f));
+            g.fillRect (Rectangle<float> (left, ruleY, modelWidth, 1.0f));
             g.setColour (p.style.accent);
-            g.fillRect (Rectangle<float> (150.0f, 2.5f).withCentre (centre.translated (0.0f, 19.0f)));
-            drawTextAt (g, "CALVARA", name, centre.translated (4.0f, 39.0f), p.style.ink);
+            g.fillRect (Rectangle<float> (left, ruleY - 1.0f, 34.0f, 3.0f));
+
+            const auto name = spacedToWidth (p.fonts, Face::serif, 18.0f, "CALVARA", modelWidth);
+            drawPressed (g, "CALVARA", name, { left, centre.y + 37.0f }, juce::Justification::centredLeft, p.style.ink);
         }
 
         /** The maker's mark: a ring with a wave crossing it. */
@@ -372,17 +400,21 @@ namespace PanelArt
             g.strokePath (sine, juce::PathStrokeType (thickness * 0.85f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
         }
 
+        /** The maker's mark, a hairline and the maker's name in widely spaced light capitals. */
         void paintMakerLogotype (const Printer& p, Point<float> centre)
         {
-            const auto font = p.fonts.get (Face::sansBold, 25.0f, 1.0f, 0.42f);
+            const auto font = p.fonts.get (Face::sans, 25.0f, 1.0f, 0.5f);
             const auto text = juce::String ("ORVANELL");
             const auto textWidth = font.getStringWidthFloat (text);
-            const auto markRadius = 17.0f;
-            const auto total = markRadius * 2.0f + 16.0f + textWidth;
+            const auto markRadius = 17.0f, gap = 13.0f;
+            const auto total = markRadius * 2.0f + gap * 2.0f + 1.0f + textWidth;
             const auto left = centre.x - total * 0.5f;
+            const auto ruleX = left + markRadius * 2.0f + gap;
 
             paintMakerMark (p.g, { left + markRadius, centre.y }, markRadius, p.style.ink, p.style.accent);
-            drawTextAnchored (p.g, text, font, { left + markRadius * 2.0f + 16.0f, centre.y }, juce::Justification::centredLeft, p.style.ink);
+            p.g.setColour (p.style.ink.withAlpha (0.45f));
+            p.g.fillRect (Rectangle<float> (ruleX, centre.y - markRadius * 0.8f, 1.0f, markRadius * 1.6f));
+            drawPressed (p.g, text, font, { ruleX + 1.0f + gap, centre.y }, juce::Justification::centredLeft, p.style.ink);
         }
 
         //==============================================================================
@@ -731,7 +763,9 @@ namespace PanelArt
             g.reduceClipRegion (juce::Rectangle<float> (centre.x + 90.0f * s, centre.y - 70.0f * s, 100.0f * s, 140.0f * s).toNearestInt());
             paintRing();
         }
-        drawTextAt (g, "ORVANELL", fonts.get (Face::sansBold, 62.0f * s, 1.0f, 0.3f), { 256.0f * s, 450.0f * s }, Colour (0xfff2f3f4));
+        const auto wordmark = fonts.get (Face::sans, 50.0f * s, 1.0f, 0.35f);
+        const auto spacing = wordmark.getHeight() * 0.35f; // centre the letters, not the spacing after the last one
+        drawTextAt (g, "ORVANELL", wordmark, { 256.0f * s + spacing * 0.5f, 450.0f * s }, Colour (0xfff2f3f4));
         return image;
     }
 } // namespace PanelArt
