@@ -163,8 +163,12 @@ namespace ControlArt
             const auto frame = juce::Rectangle<int> (entry.width, frameHeight);
 
             const auto base = paintOnce (entry.width, frameHeight, [&] (juce::Graphics& g) {
-                // A wide soft shadow and a tight one where the knob meets the panel.
-                paintDropShadow (g, k.centre, k.skirtRadius, shadowOffset * 1.3f, shadowBlur + 1, 0.42f);
+                // A wide soft shadow and a tight one where the knob meets the panel, both fading out
+                // inside the frame (a blur reaches three times its radius).
+                const auto room = juce::jmin ((float) frameHeight - k.centre.y, (float) entry.width - k.centre.x) - k.skirtRadius;
+                const auto ambientOffset = juce::jmin (shadowOffset * 1.3f, room * 0.25f);
+                const auto ambientBlur = juce::jmin (shadowBlur + 1, (int) ((room - ambientOffset) / 3.0f));
+                paintDropShadow (g, k.centre, k.skirtRadius, ambientOffset, ambientBlur, 0.42f);
                 paintDropShadow (g, k.centre, k.skirtRadius, shadowOffset * 0.3f, juce::jmax (1, shadowBlur / 3), 0.5f);
 
                 // The knurled flank slopes outwards from the cap and catches the light on its upper left.
