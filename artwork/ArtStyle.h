@@ -19,7 +19,8 @@ struct ArtStyle
 
     // Shared by both themes.
     static inline const juce::Colour centreInk { 0xffe9e9e6 };
-    static inline const juce::Colour centreInkSoft { 0xff8c8c88 };
+    static inline const juce::Colour centreInkMid { 0xffb9bbbd };  // secondary legends and units
+    static inline const juce::Colour centreInkSoft { 0xff8c8c88 }; // minor ticks
     static inline const juce::Colour capOff { 0xff8d9197 }; // symbols of the header keys, off
     static inline const juce::Colour capOn { 0xfff2b53f };  // ... lit gold
     static inline const juce::Colour capRed { 0xffff4434 };

@@ -24,12 +24,43 @@ namespace ControlArt
             return Colour (channel (c.getRed()), channel (c.getGreen()), channel (c.getBlue()), c.getAlpha());
         }
 
+        /** How a turned metal disc is finished. */
+        struct Finish
+        {
+            Colour base;
+            float lobe;             // brightness of the two lobes of the spun finish
+            float tilt;             // brighter towards the light, darker away from it
+            float rimDarken;        // darker towards the edge
+            float chamfer = 0.0f;   // width of the lit bevel at the edge, in pixels ...
+            float chamferLight = 0.0f; // ... and how strongly it catches the light
+            float grain = 0.0f;     // fine concentric turning marks
+            float specular = 0.0f;  // a soft highlight towards the light
+        };
+
+        /** Smooth noise of one variable, the same on every machine. */
+        float smoothNoise (float x)
+        {
+            const auto hash = [] (int i) {
+                auto h = (juce::uint32) i * 2654435761u;
+                h ^= h >> 15;
+                h *= 2246822519u;
+                h ^= h >> 13;
+                return (float) (h & 0xffff) / 65535.0f * 2.0f - 1.0f;
+            };
+            const auto i = (int) std::floor (x);
+            const auto t = x - (float) i;
+            const auto u = t * t * (3.0f - 2.0f * t);
+            return hash (i) + (hash (i + 1) - hash (i)) * u;
+        }
+
         /** A turned metal disc, shaded per pixel: light from the upper left, the two bright lobes of
-            a spun finish (which do not turn with the knob) and a slightly darker rim. */
-        void paintSpunDisc (juce::Graphics& g, juce::Rectangle<int> frame, Point<float> centre, float radius, Colour base,
-                            float lobe, float tilt, float rimDarken)
+            a spun finish (which do not turn with the knob), fine turning marks, a bevel at the edge
+            catching the light and a soft highlight. */
+        void paintSpunDisc (juce::Graphics& g, juce::Rectangle<int> frame, Point<float> centre, float radius, const Finish& f)
         {
             auto disc = newImage (frame.getWidth(), frame.getHeight());
+            const auto highlight = pointOnCircle (centre, radius * 0.5f, lightAngle);
+            const auto highlightSpread = 2.0f * juce::square (radius * 0.42f);
             {
                 juce::Image::BitmapData data (disc, juce::Image::BitmapData::writeOnly);
 
@@ -46,11 +77,28 @@ namespace ControlArt
                             continue;
 
                         const auto theta = std::atan2 (dx, -dy);
-                        const auto lobes = std::pow (0.5f + 0.5f * std::cos (2.0f * (theta - lightAngle)), 3.0f);
+                        const auto c = 0.5f + 0.5f * std::cos (2.0f * (theta - lightAngle));
+                        const auto lobes = 0.55f * c * c + 0.45f * std::pow (c, 14.0f);
                         const auto slope = -(dx + dy) / (radius * 1.4142f);
                         const auto rim = std::pow (d / radius, 4.0f);
-                        const auto factor = 1.0f + tilt * slope - rimDarken * rim;
-                        data.setPixelColour (x, y, scaled (base, factor, lobe * lobes).withAlpha (coverage));
+                        const auto rings = f.grain * (0.6f * smoothNoise (d * 1.7f) + 0.4f * smoothNoise (d * 5.3f + 91.0f));
+                        auto factor = 1.0f + f.tilt * slope - f.rimDarken * rim + rings;
+                        auto add = f.lobe * lobes;
+
+                        if (f.chamfer > 0.0f && d > radius - f.chamfer)
+                        {
+                            // The bevel faces outwards: lit where it faces the light.
+                            const auto facing = std::cos (theta - lightAngle);
+                            const auto edge = juce::jlimit (0.0f, 1.0f, (d - (radius - f.chamfer)) / 1.2f);
+                            factor += edge * f.chamferLight * facing;
+                            add += edge * f.chamferLight * 0.35f * juce::jmax (0.0f, facing);
+                        }
+
+                        if (f.specular > 0.0f)
+                            add += f.specular * std::exp (-(juce::square ((float) x + 0.5f - highlight.x)
+                                                            + juce::square ((float) y + 0.5f - highlight.y)) / highlightSpread);
+
+                        data.setPixelColour (x, y, scaled (f.base, factor, add).withAlpha (coverage));
                     }
                 }
             }
@@ -115,21 +163,36 @@ namespace ControlArt
             const auto frame = juce::Rectangle<int> (entry.width, frameHeight);
 
             const auto base = paintOnce (entry.width, frameHeight, [&] (juce::Graphics& g) {
-                paintDropShadow (g, k.centre, k.skirtRadius + 1.0f, shadowOffset, shadowBlur, 0.65f);
-                paintSpunDisc (g, frame, k.centre, k.skirtRadius, c.skirt, c.skirtLobe, 0.10f, 0.12f);
+                // A wide soft shadow and a tight one where the knob meets the panel, both fading out
+                // inside the frame (a blur reaches three times its radius).
+                const auto room = juce::jmin ((float) frameHeight - k.centre.y, (float) entry.width - k.centre.x) - k.skirtRadius;
+                const auto ambientOffset = juce::jmin (shadowOffset * 1.3f, room * 0.25f);
+                const auto ambientBlur = juce::jmin (shadowBlur + 1, (int) ((room - ambientOffset) / 3.0f));
+                paintDropShadow (g, k.centre, k.skirtRadius, ambientOffset, ambientBlur, 0.42f);
+                paintDropShadow (g, k.centre, k.skirtRadius, shadowOffset * 0.3f, juce::jmax (1, shadowBlur / 3), 0.5f);
+
+                // The knurled flank slopes outwards from the cap and catches the light on its upper left.
+                const auto flank = k.skirtRadius - k.capRadius;
+                paintSpunDisc (g, frame, k.centre, k.skirtRadius, { c.skirt, c.skirtLobe, 0.10f, 0.12f, flank, 0.26f, 0.012f, 0.0f });
 
                 if (! c.rim.isTransparent())
                     paintBevelRing (g, k.centre, k.skirtRadius - 0.8f, 1.6f, c.rim, c.rim.darker (0.8f));
                 else
-                    paintBevelRing (g, k.centre, k.skirtRadius - 0.5f, 1.0f, juce::Colours::white.withAlpha (0.25f),
-                                    juce::Colours::black.withAlpha (0.45f));
+                    paintBevelRing (g, k.centre, k.skirtRadius - 0.5f, 1.0f, juce::Colours::white.withAlpha (0.22f),
+                                    juce::Colours::black.withAlpha (0.5f));
 
-                // The cap stands above the skirt and shades it a little.
-                paintDropShadow (g, k.centre, k.capRadius + 0.5f, 1.5f, 2, 0.45f);
-                paintSpunDisc (g, frame, k.centre, k.capRadius, c.cap, c.capLobe, 0.14f, 0.05f);
-                paintBevelRing (g, k.centre, k.capRadius - 0.8f, 1.6f, juce::Colours::white.withAlpha (0.75f),
-                                juce::Colours::black.withAlpha (0.45f));
+                // The cap stands above the flank and shades it a little; its edge is a narrow lit chamfer.
+                paintDropShadow (g, k.centre, k.capRadius + 0.5f, 1.5f, 2, 0.5f);
+                const auto chamfer = juce::jmax (1.5f, k.capRadius * 0.055f);
+                paintSpunDisc (g, frame, k.centre, k.capRadius,
+                               { c.cap, c.capLobe, 0.10f, 0.06f, chamfer, 0.24f, 0.022f, c.capLobe * 0.9f });
+                paintBevelRing (g, k.centre, k.capRadius - 0.5f, 1.0f, juce::Colours::white.withAlpha (0.35f),
+                                juce::Colours::black.withAlpha (0.55f));
             });
+
+            // An engraved pointer: lit on the lower edge of a dark line, shadowed under a light one.
+            const auto pointerIsLight = c.pointer.getPerceivedBrightness() > 0.5f;
+            const auto pointerEdge = pointerIsLight ? juce::Colours::black.withAlpha (0.55f) : juce::Colours::white.withAlpha (0.6f);
 
             return renderFrames (entry, [&] (juce::Graphics& g, int, float travel) {
                 g.drawImageAt (base, 0, 0);
@@ -139,8 +202,10 @@ namespace ControlArt
                 if (numGripRidges > 0)
                     paintGrip (g, k, angle, numGripRidges);
 
-                drawLine (g, pointOnCircle (k.centre, pointerInner, angle), pointOnCircle (k.centre, k.capRadius - 4.0f, angle),
-                          pointerWidth, c.pointer);
+                const auto from = pointOnCircle (k.centre, pointerInner, angle);
+                const auto to = pointOnCircle (k.centre, k.capRadius - 4.0f, angle);
+                drawLine (g, from.translated (0.5f, 0.9f), to.translated (0.5f, 0.9f), pointerWidth, pointerEdge);
+                drawLine (g, from, to, pointerWidth, c.pointer);
 
                 const auto markWidth = juce::jmax (2.0f, pointerWidth * 0.75f);
                 drawLine (g, pointOnCircle (k.centre, k.capRadius + 3.0f, angle),
@@ -206,7 +271,7 @@ namespace ControlArt
         c.cap = Colour (0xff1c1d1f);
         c.pointer = isGainKnob ? colour : white;
         c.skirtMark = isGainKnob ? white : colour;
-        c.rim = style.isDark ? Colour (0xff4a4d52) : Colour (0xffa9adb2);
+        c.rim = style.isDark ? Colour (0xff4a4d52) : Colour (0xff8a8e93);
         c.capLobe = 0.09f;
         c.skirtLobe = 0.05f;
 
@@ -235,7 +300,7 @@ namespace ControlArt
             paintDropShadow (g, k.centre, k.skirtRadius, 1.5f, 2, 0.6f);
             g.setColour (Colour (0xff3b3e42));
             g.fillEllipse (juce::Rectangle<float> (k.skirtRadius * 2.0f, k.skirtRadius * 2.0f).withCentre (k.centre));
-            paintSpunDisc (g, frame, k.centre, k.capRadius, Colour (0xffc4c7cb), 0.12f, 0.25f, 0.25f);
+            paintSpunDisc (g, frame, k.centre, k.capRadius, { Colour (0xffc4c7cb), 0.12f, 0.25f, 0.25f, 1.5f, 0.2f, 0.02f, 0.08f });
             paintBevelRing (g, k.centre, k.capRadius - 0.6f, 1.2f, juce::Colours::white.withAlpha (0.8f),
                             juce::Colours::black.withAlpha (0.5f));
         });

@@ -186,7 +186,7 @@ namespace PanelArt
                 const auto font = numberFont (14.0f);
 
                 drawTextAnchored (g, name, fonts.get (Face::sansBold, 12.5f, 1.0f, 0.14f), PanelLayout::toPanel (c, { 8.0f, trim.y - 27.0f }),
-                                  juce::Justification::centredLeft, ArtStyle::centreInkSoft);
+                                  juce::Justification::centredLeft, ArtStyle::centreInkMid);
 
                 drawTextAnchored (g, scaleNumber (minimum), font, PanelLayout::toPanel (c, { trim.leftX - 15.0f, trim.y }),
                                   juce::Justification::centredRight, ArtStyle::centreInk);
@@ -228,6 +228,32 @@ namespace PanelArt
                 drawTextAnchored (g, text, legendFont (14.0f), anchor, justification, colour);
             }
         };
+
+        //==============================================================================
+        /** A ring of light around a knob, as if lit from beneath it: a bright thin core at radius
+            and a soft bloom of about spread pixels on both sides of it. */
+        void paintHalo (juce::Image& image, Point<float> centre, float radius, Colour colour, float bloom, float spread)
+        {
+            const auto extent = radius + spread * 3.0f;
+            const auto area = Rectangle<float> (extent * 2.0f, extent * 2.0f).withCentre (centre).getSmallestIntegerContainer()
+                                  .getIntersection (image.getBounds());
+            const auto core = colour.interpolatedWith (juce::Colours::white, 0.3f);
+            juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
+
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+            {
+                for (int x = area.getX(); x < area.getRight(); ++x)
+                {
+                    const auto d = centre.getDistanceFrom ({ (float) x + 0.5f, (float) y + 0.5f }) - radius;
+                    const auto line = juce::jlimit (0.0f, 1.0f, 1.6f - std::abs (d));
+                    const auto glow = bloom * std::exp (-juce::square (d / spread));
+                    const auto alpha = juce::jlimit (0.0f, 1.0f, line * 0.85f + glow * (1.0f - line * 0.85f));
+
+                    if (alpha > 0.002f)
+                        data.setPixelColour (x, y, colour.interpolatedWith (core, line).withAlpha (alpha));
+                }
+            }
+        }
 
         //==============================================================================
         void paintScrew (juce::Graphics& g, Point<float> centre, float angle)
@@ -308,16 +334,44 @@ namespace PanelArt
         }
 
         //==============================================================================
+        /** Print pressed into the metal: a fine light edge under dark print, a dark one under light print. */
+        void drawPressed (juce::Graphics& g, const juce::String& text, const juce::Font& font, Point<float> anchor,
+                          juce::Justification justification, Colour ink)
+        {
+            const auto edge = ink.getPerceivedBrightness() < 0.5f ? juce::Colours::white.withAlpha (0.5f) : juce::Colours::black.withAlpha (0.55f);
+            drawTextAnchored (g, text, font, anchor.translated (0.0f, 1.0f), justification, edge);
+            drawTextAnchored (g, text, font, anchor, justification, ink);
+        }
+
+        /** The font of face and height letter-spaced so that text is width wide from its first letter
+            to its last (the spacing after the last letter does not count). */
+        juce::Font spacedToWidth (const ArtworkFonts& fonts, Face face, float height, const juce::String& text, float width)
+        {
+            const auto plainWidth = fonts.get (face, height).getStringWidthFloat (text);
+            const auto spacedWidth = fonts.get (face, height, 1.0f, 1.0f).getStringWidthFloat (text);
+            const auto gaps = (float) juce::jmax (1, text.length() - 1) / (float) juce::jmax (1, text.length());
+            return fonts.get (face, height, 1.0f, (width - plainWidth) / juce::jmax (1.0f, (spacedWidth - plainWidth) * gaps));
+        }
+
+        /** The model code, narrowed and set tight, over a hairline rule that starts with a red bar, and
+            the product's name spaced to the width of the code. */
         void paintProductBadge (const Printer& p, Point<float> centre)
         {
             auto& g = p.g;
-            const auto model = p.fonts.get (Face::sansBold, 58.0f, 1.0f, 0.02f);
-            const auto name = p.fonts.get (Face::serif, 19.0f, 1.0f, 0.55f);
+            const auto model = p.fonts.get (Face::sansBold, 62.0f, 0.9f, -0.035f);
+            const auto modelWidth = model.getStringWidthFloat ("K715");
+            const auto left = centre.x - modelWidth * 0.5f;
 
-            drawTextAt (g, "K715", model, centre.translated (0.0f, -16.0f), p.style.ink);
+            drawPressed (g, "K715", model, centre.translated (0.0f, -16.0f), juce::Justification::centred, p.style.ink);
+
+            const auto ruleY = centre.y + 18.0f;
+            g.setColour (p.style.ink.withAlpha (0.55f));
+            g.fillRect (Rectangle<float> (left, ruleY, modelWidth, 1.0f));
             g.setColour (p.style.accent);
-            g.fillRect (Rectangle<float> (150.0f, 2.5f).withCentre (centre.translated (0.0f, 19.0f)));
-            drawTextAt (g, "CALVARA", name, centre.translated (4.0f, 39.0f), p.style.ink);
+            g.fillRect (Rectangle<float> (left, ruleY - 1.0f, 34.0f, 3.0f));
+
+            const auto name = spacedToWidth (p.fonts, Face::serif, 18.0f, "CALVARA", modelWidth);
+            drawPressed (g, "CALVARA", name, { left, centre.y + 37.0f }, juce::Justification::centredLeft, p.style.ink);
         }
 
         /** The maker's mark: a ring with a wave crossing it. */
@@ -346,17 +400,21 @@ namespace PanelArt
             g.strokePath (sine, juce::PathStrokeType (thickness * 0.85f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
         }
 
+        /** The maker's mark, a hairline and the maker's name in widely spaced light capitals. */
         void paintMakerLogotype (const Printer& p, Point<float> centre)
         {
-            const auto font = p.fonts.get (Face::sansBold, 25.0f, 1.0f, 0.42f);
+            const auto font = p.fonts.get (Face::sans, 25.0f, 1.0f, 0.5f);
             const auto text = juce::String ("ORVANELL");
             const auto textWidth = font.getStringWidthFloat (text);
-            const auto markRadius = 17.0f;
-            const auto total = markRadius * 2.0f + 16.0f + textWidth;
+            const auto markRadius = 17.0f, gap = 13.0f;
+            const auto total = markRadius * 2.0f + gap * 2.0f + 1.0f + textWidth;
             const auto left = centre.x - total * 0.5f;
+            const auto ruleX = left + markRadius * 2.0f + gap;
 
             paintMakerMark (p.g, { left + markRadius, centre.y }, markRadius, p.style.ink, p.style.accent);
-            drawTextAnchored (p.g, text, font, { left + markRadius * 2.0f + 16.0f, centre.y }, juce::Justification::centredLeft, p.style.ink);
+            p.g.setColour (p.style.ink.withAlpha (0.45f));
+            p.g.fillRect (Rectangle<float> (ruleX, centre.y - markRadius * 0.8f, 1.0f, markRadius * 1.6f));
+            drawPressed (p.g, text, font, { ruleX + 1.0f + gap, centre.y }, juce::Justification::centredLeft, p.style.ink);
         }
 
         //==============================================================================
@@ -475,6 +533,7 @@ namespace PanelArt
 
             const auto ink = ArtStyle::centreInk;
             const auto soft = ArtStyle::centreInkSoft;
+            const auto mid = ArtStyle::centreInkMid;
             const auto numbers = p.numberFont (14.0f);
 
             for (int band = 0; band < 3; ++band)
@@ -486,7 +545,7 @@ namespace PanelArt
                                   juce::Justification::centredLeft, ink);
                 g.setColour (ControlArt::bandColour (band));
                 g.fillRect (Rectangle<float> (x - 122.0f, 137.0f, 38.0f, 2.5f));
-                drawTextAnchored (g, "Q", p.legendFont (14.0f), { x - 81.0f, 174.0f }, juce::Justification::centredRight, soft);
+                drawTextAnchored (g, "Q", p.legendFont (14.0f), { x - 81.0f, 174.0f }, juce::Justification::centredRight, mid);
 
                 // Frequency: a tick per step, every other one numbered from the band's table.
                 const auto freqId = id ("freq_sldr");
@@ -504,7 +563,7 @@ namespace PanelArt
 
                 p.knobScale (freqId.toRawUTF8(), freqKnob, freqMarks, numbers, 1.8f, ink, soft);
                 drawTextAt (g, "FREQ", p.legendFont (12.5f), { x, 494.0f }, ink);
-                drawTextAt (g, "Hz", p.numberFont (12.0f), { x, 512.0f }, soft);
+                drawTextAt (g, "Hz", p.numberFont (12.0f), { x, 512.0f }, mid);
 
                 // Gain: a tick per dB, numbers every 3 dB.
                 const auto gainId = id ("gain_sldr");
@@ -518,7 +577,7 @@ namespace PanelArt
 
                 p.knobScale (gainId.toRawUTF8(), gainKnob, gainMarks, numbers, 1.8f, ink, soft);
                 drawTextAt (g, "GAIN", p.legendFont (12.5f), { x, 840.0f }, ink);
-                drawTextAt (g, "dB", p.numberFont (12.0f), { x, 858.0f }, soft);
+                drawTextAt (g, "dB", p.numberFont (12.0f), { x, 858.0f }, mid);
 
                 p.trimScale (id ("qrangeft_sldr").toRawUTF8(), "Q FINE");
                 p.trimScale (id ("freqft_sldr").toRawUTF8(), "FREQ FINE");
@@ -545,9 +604,6 @@ namespace PanelArt
                                                      screen.getY() + 12.0f, false));
             g.fillRoundedRectangle (screen.withHeight (12.0f), 8.0f);
 
-            // The range control's column at the left, the plot to its right.
-            g.setColour (Colour (0xff1a1b1d));
-            g.fillRect (Rectangle<float> (70.0f, screen.getY() + 12.0f, 1.5f, screen.getHeight() - 24.0f));
         }
     } // namespace
 
@@ -593,83 +649,86 @@ namespace PanelArt
 
         switch (mode)
         {
-            case StereoMode::direct: colour = Colour (0xffffc24d); break;
-            case StereoMode::mid: colour = Colour (0xff45e07c); break;
-            case StereoMode::side: colour = Colour (0xffc06bff); break;
-            case StereoMode::left: colour = Colour (0xff3d9bff); break;
-            case StereoMode::right: colour = Colour (0xffff4d3d); break;
+            case StereoMode::direct: colour = Colour (0xffffc65a); break;
+            case StereoMode::mid: colour = Colour (0xff5ad98a); break;
+            case StereoMode::side: colour = Colour (0xffb48cff); break;
+            case StereoMode::left: colour = Colour (0xff58a8ff); break;
+            case StereoMode::right: colour = Colour (0xffff6450); break;
         }
 
         if (! style.isDark)
-            colour = colour.withMultipliedSaturation (1.15f).darker (0.15f);
+            colour = colour.withMultipliedSaturation (1.1f).darker (0.2f);
 
         auto image = newImage (panelWidth, panelHeight);
-        juce::Graphics g (image);
-        const Point<float> centres[] = { { 259.0f, 289.5f }, { 1571.0f, 289.5f }, { 259.0f, 817.5f }, { 1571.0f, 817.5f } };
-        constexpr float radius = 69.0f;
 
-        for (auto c : centres)
-        {
-            const auto ring = Rectangle<float> (radius * 2.0f, radius * 2.0f).withCentre (c);
-            drawBlurred (g, ring.expanded (8.0f).toNearestInt(), 4, [&] (juce::Graphics& lg) {
-                lg.setColour (colour);
-                lg.drawEllipse (ring, 7.0f);
-            });
-            g.setColour (colour.brighter (style.isDark ? 0.5f : 0.1f).withAlpha (0.9f));
-            g.drawEllipse (ring, 2.0f);
-        }
+        for (auto c : { Point<float> { 259.0f, 289.5f }, { 1571.0f, 289.5f }, { 259.0f, 817.5f }, { 1571.0f, 817.5f } })
+            paintHalo (image, c, 69.0f, colour, style.isDark ? 0.4f : 0.3f, 9.0f);
 
         return image;
     }
 
     juce::Image tiboOverlay (const ArtStyle& style, const ArtworkFonts& fonts)
     {
-        const auto pink = style.isDark ? Colour (0xffff5fb8) : Colour (0xffe8399a);
+        const auto pink = style.isDark ? Colour (0xfff07aae) : Colour (0xffd04d8a);
         auto image = newImage (panelWidth, panelHeight);
+        paintHalo (image, tiboKnobCentre, 29.0f, pink, style.isDark ? 0.4f : 0.3f, 6.0f);
+
+        // The legend lights up: a soft glow behind letters in the glow's colour.
         juce::Graphics g (image);
-
-        const auto ring = Rectangle<float> (58.0f, 58.0f).withCentre (tiboKnobCentre);
         const auto legendFont = fonts.get (Face::sansBold, 15.0f, 1.0f, 0.14f);
-        const auto legendBox = Rectangle<float> (legendFont.getStringWidthFloat ("TIBO") + 14.0f, 22.0f).withCentre (tiboLegendCentre);
+        const auto legendBox = Rectangle<float> (legendFont.getStringWidthFloat ("TIBO") + 8.0f, 18.0f).withCentre (tiboLegendCentre);
 
-        drawBlurred (g, ring.getUnion (legendBox).expanded (8.0f).toNearestInt(), 4, [&] (juce::Graphics& lg) {
-            lg.setColour (pink);
-            lg.drawEllipse (ring, 6.0f);
-            lg.fillRoundedRectangle (legendBox, 6.0f);
-        });
+        drawBlurred (g, legendBox.toNearestInt(), 3, [&] (juce::Graphics& lg) {
+            lg.setColour (pink.withAlpha (0.8f));
+            lg.fillRoundedRectangle (legendBox.reduced (2.0f, 3.0f), 4.0f);
+        }, style.isDark ? 0.5f : 0.35f);
 
-        g.setColour (pink.brighter (0.3f));
-        g.drawEllipse (ring, 1.8f);
-        drawTextAt (g, "TIBO", legendFont, tiboLegendCentre, style.isDark ? Colour (0xffffffff) : Colour (0xff2a0818));
+        drawTextAt (g, "TIBO", legendFont, tiboLegendCentre, style.isDark ? pink.interpolatedWith (juce::Colours::white, 0.55f) : pink.darker (0.45f));
         return image;
     }
 
     juce::Image lowPassLimitOverlay (const ArtStyle& style, int width, int height)
     {
-        // Laid over the panel at (1655, 343): from the 21 kHz mark down to the end of the track.
+        // Laid over the panel at (1655, 343): marks the low-pass fader's travel beyond 21 kHz with a
+        // band beside the track, a faint tint over that part of the scale and a line at the limit.
         const auto& lowPass = PanelLayout::control ("ov_k715_lpfreq_sldr");
         const auto arc = ControlGeometry::arcForStrip (lowPass.stripNumber);
-        const auto limitY = PanelLayout::toPanel (lowPass, arc.pointAt (PanelLayout::travelForValue (lowPass, 21000.0))).y - 343.0f;
+        const auto origin = Point<float> (1655.0f, 343.0f);
+        const auto limit = PanelLayout::travelForValue (lowPass, 21000.0);
+        const auto end = PanelLayout::travelForValue (lowPass, 33000.0);
+        const auto at = [&] (float travel, float distance) { return PanelLayout::toPanel (lowPass, arc.outwardAt (travel, distance)) - origin; };
 
-        const auto red = style.isDark ? Colour (0xffff5a48) : Colour (0xffc62d22);
+        // Points along the marked travel at a distance from the track, continuing path or starting it.
+        const auto alongArc = [&] (float distance, bool reversed, juce::Path& path, bool continuing) {
+            for (int i = 0; i <= 32; ++i)
+            {
+                const auto u = (float) i / 32.0f;
+                const auto p = at (reversed ? end + (limit - end) * u : limit + (end - limit) * u, distance);
+
+                if (i == 0 && ! continuing)
+                    path.startNewSubPath (p);
+                else
+                    path.lineTo (p);
+            }
+        };
+
+        const auto red = style.isDark ? Colour (0xffff6a55) : Colour (0xffc0322a);
         auto image = newImage (width, height);
         juce::Graphics g (image);
-        const auto zone = Rectangle<float> (20.0f, limitY, (float) width - 23.0f, (float) height - limitY - 2.0f);
 
-        {
-            juce::Graphics::ScopedSaveState state (g);
-            juce::Path shape;
-            shape.addRoundedRectangle (zone.getX(), zone.getY(), zone.getWidth(), zone.getHeight(), 5.0f, 5.0f, false, false, true, true);
-            g.reduceClipRegion (shape);
-            g.setColour (red.withAlpha (style.isDark ? 0.15f : 0.12f));
-            g.fillRect (zone);
+        juce::Path zone;
+        alongArc (-7.0f, false, zone, false);
+        alongArc (ControlGeometry::scaleTickGap + 12.0f, true, zone, true);
+        zone.closeSubPath();
+        g.setColour (red.withAlpha (style.isDark ? 0.08f : 0.06f));
+        g.fillPath (zone);
 
-            for (float x = zone.getX() - zone.getHeight(); x < zone.getRight(); x += 7.0f)
-                drawLine (g, { x, zone.getBottom() + 2.0f }, { x + zone.getHeight() + 4.0f, zone.getY() - 2.0f }, 1.2f,
-                          red.withAlpha (style.isDark ? 0.28f : 0.24f));
-        }
+        juce::Path band;
+        alongArc (ControlGeometry::scaleTickGap - 8.0f, false, band, false);
+        g.setColour (red.withAlpha (0.85f));
+        g.strokePath (band, juce::PathStrokeType (3.0f, juce::PathStrokeType::curved, juce::PathStrokeType::butt));
 
-        drawLine (g, { zone.getX() + 1.0f, limitY }, { zone.getRight() - 1.0f, limitY }, 2.6f, red);
+        drawLine (g, at (limit, -7.0f), at (limit, ControlGeometry::scaleTickGap + 12.0f), 1.6f, red);
         return image;
     }
 
@@ -704,7 +763,9 @@ namespace PanelArt
             g.reduceClipRegion (juce::Rectangle<float> (centre.x + 90.0f * s, centre.y - 70.0f * s, 100.0f * s, 140.0f * s).toNearestInt());
             paintRing();
         }
-        drawTextAt (g, "ORVANELL", fonts.get (Face::sansBold, 62.0f * s, 1.0f, 0.3f), { 256.0f * s, 450.0f * s }, Colour (0xfff2f3f4));
+        const auto wordmark = fonts.get (Face::sans, 50.0f * s, 1.0f, 0.35f);
+        const auto spacing = wordmark.getHeight() * 0.35f; // centre the letters, not the spacing after the last one
+        drawTextAt (g, "ORVANELL", wordmark, { 256.0f * s + spacing * 0.5f, 450.0f * s }, Colour (0xfff2f3f4));
         return image;
     }
 } // namespace PanelArt
