@@ -528,3 +528,26 @@ TEST_F (PluginEditorTest, OpensAndClosesManyTimesAlsoBeforeTheProcessorIsPrepare
     auto& e = open();
     EXPECT_EQ (e.irGraph.sampleRate, 96000.0f);
 }
+
+TEST_F (PluginEditorTest, AForcedGlobalThemeNeverOverwritesTheInstanceTheme)
+{
+    setEntry ("dark", Globals::pThemeBtn);
+    setEntry ("Bright", Globals::pThemeOpt);
+    auto& e = open();
+    e.themeBtn.setToggleState (false, juce::dontSendNotification); // hidden, its state stale
+
+    for (const auto shown : { true, false })
+    {
+        e.plotterBtn.setToggleState (shown, juce::dontSendNotification);
+        e.buttonClicked (&e.plotterBtn);
+        EXPECT_EQ (entry (Globals::pThemeBtn).toString(), "dark");
+        EXPECT_EQ (e.mainPanel.themeFlag, 1); // the forced theme shows
+        EXPECT_TRUE (isSameImage (e.backgroundImage, artwork::load (shown ? panelWithAnalyserBright : panelBright)));
+    }
+
+    // Back to the instance's choice: dark again, switch on.
+    setEntry ("preset", Globals::pThemeOpt);
+    e.checkTheme();
+    EXPECT_EQ (e.mainPanel.themeFlag, 0);
+    EXPECT_TRUE (e.themeBtn.getToggleState());
+}

@@ -324,3 +324,41 @@ TEST_F (PluginGUITest, APressBesideAnLedMakesNoClickThatTheParameterOrThePanelSe
     led.removeListener (&counter);
     p.removeFromDesktop();
 }
+
+TEST_F (PluginGUITest, TheOverlaysFollowTheThemeTheStereoModeAndTheInput)
+{
+    using namespace ArtworkCatalogue;
+    const auto same = [] (const juce::Image& a, int resource) { return a.isValid() && a.getPixelData() == artwork::load (resource).getPixelData(); };
+
+    const struct { juce::var option, own; double mslr; int channels; int mslrImage, tiboImage, lpfImage; } cases[] {
+        { juce::var(), juce::var(), 0.0, 2, stereoDirectOverlayBright, tiboOverlayBright, lowPassLimitOverlayBright },
+        { juce::var(), "dark", 1.0, 2, stereoMidOverlayDark, tiboOverlayDark, lowPassLimitOverlayDark },
+        { "DARK", "bright", 2.0, 2, stereoSideOverlayDark, tiboOverlayDark, lowPassLimitOverlayDark },
+        { "bright", "dark", 3.0, 2, stereoLeftOverlayBright, tiboOverlayBright, lowPassLimitOverlayBright },
+        { "preset", juce::var(), 4.0, 2, stereoRightOverlayBright, tiboOverlayBright, lowPassLimitOverlayBright },
+        { juce::var(), juce::var(), 2.0, 1, stereoDirectOverlayBright, tiboOverlayBright, lowPassLimitOverlayBright }, // mono input
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.option.toString() + " / " + c.own.toString() + " / " + juce::String (c.mslr));
+        PluginProcessor fresh;
+        processor.setStateInformation (test_helpers::stateOf (fresh).getData(), (int) test_helpers::stateOf (fresh).getSize());
+        test_helpers::prepare (processor, 48000.0, 256, c.channels);
+        if (! c.option.isVoid())
+            processor.setEXTRAState (c.option, Globals::pThemeOpt, Globals::pEXTRATree);
+        if (! c.own.isVoid())
+            processor.setEXTRAState (c.own, Globals::pThemeBtn, Globals::pEXTRATree);
+
+        auto& p = open();
+        p.findSlider (paramMslrSlider)->setValue (c.mslr, juce::sendNotificationSync);
+        const auto entries = processor.apvts.state.toXmlString();
+        p.getMSRLOverlayImage();
+        p.setTiboOverlayImage();
+
+        EXPECT_TRUE (same (p.mslrOverlay, c.mslrImage));
+        EXPECT_TRUE (same (p.tiboOverlay, c.tiboImage));
+        EXPECT_TRUE (same (p.lpfLimitOverlay, c.lpfImage));
+        EXPECT_EQ (processor.apvts.state.toXmlString(), entries); // choosing pictures writes nothing
+    }
+}
