@@ -176,6 +176,7 @@ PluginGUI::PluginGUI (PluginProcessor& p)
     if (auto* abCopy = findControl ("A/B copy"))
         abCopy->buttonLook->changeImageOfLAF (LAFs::ButtonLAF::ABCopy, p.abSlot);
 
+    updateBypassAndOsInterlock();
     startTimer (dutiesTimer, dutiesTimerMs);
     setTiboOverlayImage();
 
@@ -186,6 +187,16 @@ PluginGUI::PluginGUI (PluginProcessor& p)
 PluginGUI::~PluginGUI()
 {
     stopTimer (dutiesTimer);
+
+    // Nothing the panel switched off for listening may outlive it: the sound must be what the
+    // controls show once it is gone.
+    for (const auto* identifier : auditionSet)
+        if (! pluginProcessor.mainChain.getParam (*identifier))
+            pluginProcessor.setParam (*identifier, 1);
+
+    for (auto* chain : { &pluginProcessor.mainChain, &pluginProcessor.iirChain })
+        chain->BandListen.setBand (-1);
+
     saveSizeBtn.setLookAndFeel (nullptr);
 }
 
@@ -341,7 +352,7 @@ void PluginGUI::paint (juce::Graphics& g)
     if (auto* tibo = findSlider (pTiboSldr); tibo != nullptr && tibo->getValue() > 0.0)
         artwork::drawStretched (g, tiboOverlay, whole);
 
-    if (pluginProcessor.getSampleRate() < 88200.0)
+    if (const auto rate = pluginProcessor.getSampleRate(); rate > 0.0 && rate < 88200.0)
         artwork::drawStretched (g, lpfLimitOverlay, { 827.5f * W / panelDesignSize.x, 171.5f * H / panelDesignSize.y,
                                                       56.5f * W / panelDesignSize.x, 37.0f * H / panelDesignSize.y });
 }
@@ -358,11 +369,263 @@ void PluginGUI::timerCallback (int timerID)
         pluginProcessor.HostDirtyFlag = false;
         hostDirtyBtn.triggerClick();
     }
+
+    applyLowPassLimit();
+
+    for (const auto* identifier : auditionSet)
+        if (auto* knob = findSlider (*identifier))
+            disableParam (*knob, *identifier);
+    for (const auto* identifier : auditionSet)
+        if (auto* knob = findSlider (*identifier))
+            enableParam (*knob, *identifier);
+
+    updateBypassAndOsInterlock();
+
+    const auto stereo = hasStereoInput();
+    for (const auto& control : controls)
+        if (control->row.has (panel_controls::hiddenWhenMono))
+            control->component().setVisible (stereo);
 }
 
-void PluginGUI::buttonClicked (juce::Button*) {}
+//==============================================================================
+const juce::String* const PluginGUI::auditionSet[26] {
+    &pTremorFreqSldr, &pLPFreqSldr, &pLPResSldr, &pHPFreqSldr, &pHPResSldr, &paramSoulSlider, &paramO2Slider,
+    &pLSFreqSldr, &pHSFreqSldr, &pHWSldr, &pTiboSldr, &pTiboSatSldr, &pBiasSldr, &pScaleSldr,
+    &pLBGainSldr, &pMBGainSldr, &pHBGainSldr,
+    &pLBQFTSldr, &pLBFreqFTSldr, &pLBGainFTSldr, &pMBQFTSldr, &pMBFreqFTSldr, &pMBGainFTSldr,
+    &pHBQFTSldr, &pHBFreqFTSldr, &pHBGainFTSldr
+};
 
-void PluginGUI::sliderValueChanged (juce::Slider*) {}
+namespace
+{
+    bool isAuditionKeyHeld (bool both)
+    {
+        const auto mods = juce::ModifierKeys::currentModifiers;
+        return both ? (mods.isAltDown() && mods.isCommandDown()) : (mods.isAltDown() || mods.isCommandDown());
+    }
+
+    // The sliders that feed the read-out, in the order they are looked up.
+    const juce::String* const readOutSliders[] {
+        &pTremorFreqSldr, &paramSoulSlider, &pLSFreqSldr, &pHSFreqSldr, &pLBFreqSldr, &pMBFreqSldr, &pHBFreqSldr,
+        &pLBGainSldr, &pMBGainSldr, &pHBGainSldr, &pLBQFTSldr, &pLBFreqFTSldr, &pLBGainFTSldr, &pMBQFTSldr,
+        &pMBFreqFTSldr, &pMBGainFTSldr, &pHBQFTSldr, &pHBFreqFTSldr, &pHBGainFTSldr, &pLSFreqFTSldr, &pLSGainFTSldr,
+        &pHSFreqFTSldr, &pHSGainFTSldr, &pHPFreqSldr, &pLPFreqSldr, &pHPResSldr, &pLPResSldr, &pTremorGainSldr,
+        &paramO2Slider, &pLBQRangeSldr, &pMBQRangeSldr, &pHBQRangeSldr, &pBiasSldr, &pScaleSldr, &pTiboSldr,
+        &pTiboSatSldr, &pHWSldr
+    };
+
+    // The band frequency knobs and the band each one listens to.
+    const std::pair<const juce::String*, int> bandFrequencyKnobs[] {
+        { &pLBFreqSldr, 1 }, { &pLBFreqFTSldr, 1 }, { &pMBFreqSldr, 2 }, { &pMBFreqFTSldr, 2 }, { &pHBFreqSldr, 3 }, { &pHBFreqFTSldr, 3 }
+    };
+} // namespace
+
+void PluginGUI::disableParam (juce::Component& knob, juce::String identifier)
+{
+    if (! isAuditionKeyHeld (true) || ! knob.isMouseOverOrDragging() || ! pluginProcessor.mainChain.getParam (identifier))
+        return;
+
+    pluginProcessor.setParam (identifier, 0);
+    getSliderLAFByName (identifier)->clickStepEnabled = false;
+    knob.setAlpha (0.5f);
+    knob.setEnabled (false);
+    knob.repaint();
+}
+
+void PluginGUI::enableParam (juce::Component& knob, juce::String identifier)
+{
+    if (isAuditionKeyHeld (false) || pluginProcessor.mainChain.getParam (identifier))
+        return;
+
+    pluginProcessor.setParam (identifier, 1);
+    getSliderLAFByName (identifier)->clickStepEnabled = true;
+    knob.setAlpha (1.0f);
+    knob.setEnabled (true);
+    knob.repaint();
+}
+
+LAFs::SliderLAF* PluginGUI::getSliderLAFByName (juce::String name)
+{
+    for (const auto* identifier : readOutSliders)
+        if (identifier->equalsIgnoreCase (name))
+            if (auto* control = findControl (*identifier))
+                return control->sliderLook.get();
+
+    return &defaultSliderLAF;
+}
+
+void PluginGUI::updateBypassAndOsInterlock()
+{
+    auto* bypass = findButton (pBypassBtn);
+    auto* mod = findButton (pModButton);
+    auto* soul = findButton (pSoulButton);
+    auto* os = findButton (pOsButton);
+
+    const auto bypassed = bypass->getToggleState();
+    const auto colouring = mod->getToggleState() || soul->getToggleState();
+
+    mod->setEnabled (! bypassed);
+    soul->setEnabled (! bypassed);
+
+    const auto osEnabled = ! bypassed && colouring;
+    const auto osAlpha = colouring ? 1.0f : 0.6f;
+    if (os->isEnabled() != osEnabled || os->getAlpha() != osAlpha)
+    {
+        os->setEnabled (osEnabled);
+        os->setAlpha (osAlpha);
+        repaint();
+    }
+}
+
+void PluginGUI::applyLowPassLimit()
+{
+    const auto rate = pluginProcessor.getSampleRate();
+    auto* fader = findSlider (pLPFreqSldr);
+
+    // An editor opened before the rate is known leaves a stored frequency alone.
+    if (fader != nullptr && rate > 0.0 && rate < 88200.0 && fader->getValue() > 21000.0)
+        fader->setValue (21000.0, juce::sendNotification);
+}
+
+//==============================================================================
+void PluginGUI::buttonClicked (juce::Button* b)
+{
+    auto* tremor = findButton (pTremorButton);
+    auto* hpf = findButton (pHPActBtn);
+
+    // A user's click reaches the panel before the switch's attachment has told the parameter; a
+    // change the parameter brought (automation, a restored state) is mirrored by nobody, so that a
+    // restored state stays exactly as it was saved.
+    const auto comesFromParameter = [this] (juce::Button& button)
+    {
+        auto* parameter = pluginProcessor.apvts.getParameter (button.getName());
+        return parameter != nullptr && (parameter->getValue() >= 0.5f) == button.getToggleState();
+    };
+
+    const auto mirror = [&] (juce::Button& from, juce::ToggleButton& to)
+    {
+        if (findButton (pLockButton)->getToggleState() && ! comesFromParameter (from)
+            && to.getToggleState() != from.getToggleState())
+        {
+            findControl (to.getName())->buttonLook->primeClickAtCentre();
+            to.setToggleState (from.getToggleState(), juce::sendNotification);
+        }
+
+        to.repaint();
+    };
+
+    if (b == tremor)
+    {
+        mirror (*tremor, *hpf);
+    }
+    else if (b == hpf)
+    {
+        mirror (*hpf, *tremor);
+    }
+    else if (b == findButton (pSoulButton) || b == findButton (pO2Button))
+    {
+        const auto soulOn = findButton (pSoulButton)->getToggleState();
+        auto* o2 = findControl (pO2Button);
+        o2->buttonLook->disableButtonImage (soulOn ? 0 : 1);
+        o2->button->setEnabled (soulOn);
+        o2->button->repaint();
+
+        if (b == findButton (pSoulButton))
+            updateBypassAndOsInterlock();
+    }
+    else if (b == findButton (pBypassBtn) || b == findButton (pModButton))
+    {
+        updateBypassAndOsInterlock();
+    }
+    else
+    {
+        const std::pair<const juce::String*, const juce::String*> revQ[] {
+            { &pLBRevQPlusBtn, &pLBQRangeSldr }, { &pMBRevQPlusBtn, &pMBQRangeSldr }, { &pHBRevQPlusBtn, &pHBQRangeSldr }
+        };
+
+        for (const auto& [plus, selector] : revQ)
+        {
+            if (b != findButton (*plus))
+                continue;
+
+            auto* control = findControl (*selector);
+            auto& look = *control->sliderLook;
+            look.sliderType = b->getToggleState() ? LAFs::SliderLAF::QRangeSelectorReversed : LAFs::SliderLAF::QRangeSelector;
+            look.theme = themeFlag;
+            look.setupLAF (look.sliderType);
+            control->slider->repaint();
+        }
+    }
+}
+
+void PluginGUI::sliderValueChanged (juce::Slider* s)
+{
+    const auto name = s->getName();
+
+    if (name != pMainOutSldr && name != paramTXSldr && name != pHWSldr && name != paramMslrSlider)
+        if (auto* control = findControl (name); control != nullptr && control->sliderLook != nullptr)
+            valueDisplay.sendChangedComponent (control->sliderLook.get());
+
+    if (name == paramMslrSlider)
+    {
+        getMSRLOverlayImage();
+        repaint();
+    }
+    else if (name == pTiboSldr)
+    {
+        // Where the TIBO glow is drawn or removed.
+        const auto k = s->getBounds().toFloat();
+        const auto area = juce::Rectangle<int>::leftTopRightBottom ((int) (k.getX() - 2.0f * k.getWidth()), (int) (k.getY() - 2.0f * k.getHeight()),
+                                                                    (int) (k.getX() + 2.0f * k.getWidth()), (int) (k.getY() + 2.0f * k.getHeight()))
+                              .getIntersection (getLocalBounds());
+        if (! area.isEmpty())
+            repaint (area);
+    }
+    else if (name == pLPFreqSldr)
+    {
+        applyLowPassLimit();
+    }
+}
+
+//==============================================================================
+void PluginGUI::mouseEnter (const juce::MouseEvent& e)
+{
+    if (auto* look = getSliderLAFByName (e.eventComponent->getName()); look != &defaultSliderLAF)
+        valueDisplay.sendChangedComponent (look);
+}
+
+void PluginGUI::mouseDrag (const juce::MouseEvent& e)
+{
+    mouseEnter (e);
+}
+
+void PluginGUI::mouseDown (const juce::MouseEvent& e)
+{
+    const auto mods = juce::ModifierKeys::currentModifiers;
+    const auto name = e.eventComponent->getName();
+
+    for (const auto& [identifier, band] : bandFrequencyKnobs)
+        if (name == *identifier && (mods.isRightButtonDown() || e.mods.isRightButtonDown()))
+            for (auto* chain : { &pluginProcessor.mainChain, &pluginProcessor.iirChain })
+                chain->BandListen.set (band, mods.isShiftDown() || e.mods.isShiftDown() ? 1 : 0);
+
+    const auto isOn = [this] (const juce::String& id) { return findButton (id)->getToggleState(); };
+
+    if (e.eventComponent == findButton (pOsButton) && ! isOn (pModButton) && ! isOn (pSoulButton))
+        toast.Toast (osDisabledMessage, this);
+
+    if (e.eventComponent == findButton (pO2Button) && ! isOn (pSoulButton))
+        toast.Toast (o2DisabledMessage, this);
+}
+
+void PluginGUI::mouseUp (const juce::MouseEvent& e)
+{
+    const auto name = e.eventComponent->getName();
+    for (const auto& [identifier, band] : bandFrequencyKnobs)
+        if (name == *identifier)
+            for (auto* chain : { &pluginProcessor.mainChain, &pluginProcessor.iirChain })
+                chain->BandListen.setBand (-1);
+}
 
 //==============================================================================
 bool PluginGUI::isDarkTheme() const

@@ -50,11 +50,11 @@ public:
 
     //==============================================================================
     void mouseMove (const juce::MouseEvent&) override {}
-    void mouseEnter (const juce::MouseEvent&) override {}
+    void mouseEnter (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override {}
-    void mouseDown (const juce::MouseEvent&) override {}
-    void mouseDrag (const juce::MouseEvent&) override {}
-    void mouseUp (const juce::MouseEvent&) override {}
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
     void mouseDoubleClick (const juce::MouseEvent&) override {}
     void paint (juce::Graphics&) override;
     void paintOverChildren (juce::Graphics&) override {}
@@ -88,6 +88,29 @@ public:
 
     /** Whether the processor's main input has two channels or more (no input bus counts as mono). */
     bool hasStereoInput() const;
+
+    /** The look of the slider with that identifier (ignoring case) among the 37 that feed the
+        read-out; defaultSliderLAF for any other name. */
+    LAFs::SliderLAF* getSliderLAFByName (juce::String name);
+
+    /** Stage audition: while alt and command are held over a knob, its stage is switched off in
+        both chains and the knob dimmed; once neither is held it is switched on again. */
+    void disableParam (juce::Component& knob, juce::String identifier);
+    void enableParam (juce::Component& knob, juce::String identifier);
+
+    /** OS, MOD and Soul SW from Bypass, MOD and Soul: MOD and Soul SW react unless bypassed; OS
+        reacts unless bypassed and only while MOD or Soul is on, and is dimmed while both are off.
+        Changes no parameter. */
+    void updateBypassAndOsInterlock();
+
+    /** Below 88.2 kHz (once the rate is known) the low-pass fader stops at 21 kHz. */
+    void applyLowPassLimit();
+
+    /** The 26 knobs whose stage the audition switches off, in the order the timer visits them. */
+    static const juce::String* const auditionSet[26];
+
+    static constexpr const char* osDisabledMessage = "MOD or Soul shoud be ON to activate the OS button";
+    static constexpr const char* o2DisabledMessage = " Soul should be on to control O2";
 
     //==============================================================================
     int themeFlag = 1; // 1 bright, 0 dark

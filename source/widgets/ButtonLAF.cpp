@@ -176,6 +176,12 @@ namespace LAFs
             releaseButton();
     }
 
+    void ButtonLAF::primeClickAtCentre() noexcept
+    {
+        mouseDownSeen = true;
+        mouseDownPos = { (int) (buttonSize.width * 0.5f), (int) (buttonSize.height * 0.5f) };
+    }
+
     void ButtonLAF::releaseButton()
     {
         if (auto* b = button.getComponent())

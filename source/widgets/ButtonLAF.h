@@ -36,6 +36,9 @@ namespace LAFs
         void setupLAF (ButtonTypes type);
         /** Non-zero: the off frame is shown in both states; 0 restores the pair; -1 re-applies. */
         void disableButtonImage (int flag);
+        /** Takes the next click as a press at the image's centre, so that a click made by code (the
+            owner mirroring another switch) is never set back as a press beside the image. */
+        void primeClickAtCentre() noexcept;
         /** Copy buttons only: the "to A" frames when state is non-zero, else the "to B" frames. */
         void changeImageOfLAF (ButtonTypes type, int state);
 

@@ -40,6 +40,20 @@ namespace test_helpers
         }
     }
 
+    /** One mouse event at position (window coordinates) of a component on the desktop, delivered
+        through its peer as the window system delivers it; mods hold the buttons still down after
+        it (none: a release or a move). The pointer itself moves there too: JUCE asks the window
+        system where it is. */
+    inline void mouseThroughPeer (juce::Component& window, juce::Point<float> position, juce::ModifierKeys mods)
+    {
+        auto* peer = window.getPeer();
+        jassert (peer != nullptr);
+        juce::Desktop::setMousePosition (window.localPointToGlobal (position).roundToInt());
+        using Source = juce::MouseInputSource;
+        peer->handleMouseEvent (Source::InputSourceType::mouse, position, mods, Source::defaultPressure,
+                                Source::defaultOrientation, juce::Time::currentTimeMillis());
+    }
+
     /** A left-button press and release at position (window coordinates) of a component on the
         desktop, delivered through its peer as the window system delivers them. */
     inline void clickThroughPeer (juce::Component& window, juce::Point<float> position)
