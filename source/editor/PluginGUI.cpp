@@ -425,11 +425,7 @@ void PluginGUI::disableParam (juce::Component& knob, juce::String identifier)
     if (! isAuditionKeyHeld (true) || ! knob.isMouseOverOrDragging() || ! pluginProcessor.mainChain.getParam (identifier))
         return;
 
-    pluginProcessor.setParam (identifier, 0);
-    getSliderLAFByName (identifier)->clickStepEnabled = false;
-    knob.setAlpha (0.5f);
-    knob.setEnabled (false);
-    knob.repaint();
+    setAuditioned (knob, identifier, true);
 }
 
 void PluginGUI::enableParam (juce::Component& knob, juce::String identifier)
@@ -437,10 +433,15 @@ void PluginGUI::enableParam (juce::Component& knob, juce::String identifier)
     if (isAuditionKeyHeld (false) || pluginProcessor.mainChain.getParam (identifier))
         return;
 
-    pluginProcessor.setParam (identifier, 1);
-    getSliderLAFByName (identifier)->clickStepEnabled = true;
-    knob.setAlpha (1.0f);
-    knob.setEnabled (true);
+    setAuditioned (knob, identifier, false);
+}
+
+void PluginGUI::setAuditioned (juce::Component& knob, const juce::String& identifier, bool auditioned)
+{
+    pluginProcessor.setParam (identifier, auditioned ? 0 : 1);
+    getSliderLAFByName (identifier)->clickStepEnabled = ! auditioned;
+    knob.setAlpha (auditioned ? 0.5f : 1.0f);
+    knob.setEnabled (! auditioned);
     knob.repaint();
 }
 

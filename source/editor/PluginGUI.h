@@ -134,6 +134,8 @@ public:
 
 private:
     bool isDarkTheme() const;
+    /** Switches a knob's stage off in both chains and dims it, or the reverse. */
+    void setAuditioned (juce::Component& knob, const juce::String& identifier, bool auditioned);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginGUI)
 };
