@@ -250,13 +250,15 @@ TEST_F (PluginEditorTest, TheGraphRangeComesFromItsEntrySnappedOntoItsStepsAndGo
         EXPECT_EQ (e.irGraph.rangeTopDb, c.changesGraph ? (float) c.value : 3.0f);
         EXPECT_EQ (e.irGraph.rangeBottomDb, c.changesGraph ? (float) -c.value : -3.0f);
         if (c.changesGraph)
+        {
             EXPECT_EQ ((double) entry (pIIRGainRangeSldr), c.value);
+        }
     }
 
     // The range buttons step it by 2 dB within 2 to 12.
     auto& e = open();
     e.rangeSldr.setValue (10.0, juce::sendNotificationSync);
-    for (const auto [button, expected] : { std::pair { &e.rangeUpBtn, 12.0 }, std::pair { &e.rangeUpBtn, 12.0 },
+    for (const auto& [button, expected] : { std::pair { &e.rangeUpBtn, 12.0 }, std::pair { &e.rangeUpBtn, 12.0 },
                                            std::pair { &e.rangeDownBtn, 10.0 } })
     {
         e.buttonClicked (button);
@@ -418,7 +420,9 @@ TEST_F (PluginEditorTest, TheThemeComesFromTheGlobalOptionOrElseTheInstanceEntry
         EXPECT_EQ (e.themeBtn.isVisible(), c.switchShown);
         EXPECT_EQ (e.themeBtn.isEnabled(), c.switchShown);
         if (c.switchShown)
+        {
             EXPECT_EQ (e.themeBtn.getToggleState(), c.switchOn);
+        }
 
         // Deciding the theme writes no entry.
         const auto entries = processor.apvts.state.toXmlString();

@@ -53,7 +53,9 @@ TEST_F (PluginGUITest, BuildsEveryControlOfTheTableNamedAfterItsParameterAndBoun
         EXPECT_EQ (c.getName(), row.identifier != nullptr ? *row.identifier : juce::String());
         EXPECT_EQ (dynamic_cast<juce::Slider*> (&c) != nullptr, row.kind == panel_controls::Kind::slider);
         if (row.has (panel_controls::reversed))
+        {
             EXPECT_NE (dynamic_cast<RevSldr*> (&c), nullptr);
+        }
     }
 
     // Automation moves each control, and each control moves its parameter.
@@ -88,7 +90,7 @@ TEST_F (PluginGUITest, BuildsEveryControlOfTheTableNamedAfterItsParameterAndBoun
 TEST_F (PluginGUITest, PlacesEveryControlOnItsArtworkRectangleScaledToThePanel)
 {
     // At twice the design size every control sits on its artwork rectangle, at the design size on half of it.
-    for (const auto [w, h, halve] : { std::tuple { 1822, 1018, false }, std::tuple { 911, 509, true } })
+    for (const auto& [w, h, halve] : { std::tuple { 1822, 1018, false }, std::tuple { 911, 509, true } })
     {
         open (w, h);
         for (const auto& row : panel_controls::rows())

@@ -242,7 +242,9 @@ TEST_F (PresetBarTest, PreviousAndNextStepWithinTheListAndLoadOnce)
         test_helpers::dispatchPendingMessages();
         EXPECT_EQ (gain(), 99.0f);
         if (moved)
+        {
             EXPECT_EQ ((int) entry (Globals::pPresetIndex), step.id - 1);
+        }
     }
 
     // With nothing selected, next selects and loads the first preset.
