@@ -438,11 +438,15 @@ TEST_F (PresetBarTest, LoadsWhileTheHostRendersNeverRunABlockDuringTheChange)
     for (int i = 0; i < 20; ++i)
         b.presetCombo.setSelectedId (1 + i % 4, juce::sendNotificationSync);
 
-    while (blocks < 10)
+    // Processing resumes once the loads are done.
+    const auto processedBefore = blocks.load() - blocksWhileSuspended.load();
+    const auto giveUp = juce::Time::getMillisecondCounter() + 10000;
+    while (blocks.load() - blocksWhileSuspended.load() < processedBefore + 10 && juce::Time::getMillisecondCounter() < giveUp)
         std::this_thread::yield();
     stop = true;
     host.join();
 
+    EXPECT_GE (blocks.load() - blocksWhileSuspended.load(), processedBefore + 10);
+    EXPECT_FALSE (processor->isSuspended());
     EXPECT_EQ (gain(), 40.0f);
-    EXPECT_GT (blocks.load(), blocksWhileSuspended.load());
 }
