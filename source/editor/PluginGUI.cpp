@@ -4,6 +4,8 @@
 
 #include "../widgets/ArtworkImages.h"
 
+#include <algorithm>
+
 namespace
 {
     using namespace ArtworkCatalogue;
@@ -182,6 +184,8 @@ PluginGUI::PluginGUI (PluginProcessor& p)
 
     for (const auto* identifier : { &pLBRevQPlusBtn, &pMBRevQPlusBtn, &pHBRevQPlusBtn })
         buttonClicked (findButton (*identifier));
+
+    initialising = false;
 }
 
 PluginGUI::~PluginGUI()
@@ -196,6 +200,9 @@ PluginGUI::~PluginGUI()
 
     for (auto* chain : { &pluginProcessor.mainChain, &pluginProcessor.iirChain })
         chain->BandListen.setBand (-1);
+
+    // A change raised in the panel's last moments still reaches the host.
+    notifyHostIfRaised();
 
     saveSizeBtn.setLookAndFeel (nullptr);
 }
@@ -282,26 +289,28 @@ void PluginGUI::setSliderPos (int x, int y, int w, int h, juce::Slider& slider, 
     };
 
     using S = LAFs::SliderLAF;
-    switch (look.sliderType)
+    const auto kind = look.sliderType;
+    const auto isOneOf = [kind] (std::initializer_list<S::SliderTypes> kinds) { return std::find (kinds.begin(), kinds.end(), kind) != kinds.end(); };
+
+    if (isOneOf ({ S::QTrimSlider, S::FreqTrimSlider, S::GainTrimSlider }))
     {
-        case S::QTrimSlider: case S::FreqTrimSlider: case S::GainTrimSlider:
-            setDrag ((int) (0.8f * sw));
-            setStyle (juce::Slider::RotaryHorizontalDrag);
-            break;
-        case S::HighPassArc: case S::TremorGainArc: case S::HighShelfFreqArc: case S::LowShelfFreqArc:
-        case S::LowShelfGainArc: case S::HighShelfGainArc: case S::O2Arc: case S::LowPassArc:
-            setDrag ((int) (0.9f * sh));
-            setStyle (juce::Slider::RotaryVerticalDrag);
-            break;
-        case S::OutputDisplay:
-            setDrag ((int) (2.0f * sw));
-            setStyle (juce::Slider::RotaryHorizontalDrag);
-            break;
-        case S::HighPassResKnob: case S::LowPassResKnob: case S::SmallKnob: case S::TrimScrew:
-            setDrag ((int) (2.76 * (double) sw));
-            break;
-        default:
-            break;
+        setDrag ((int) (0.8f * sw));
+        setStyle (juce::Slider::RotaryHorizontalDrag);
+    }
+    else if (isOneOf ({ S::HighPassArc, S::TremorGainArc, S::HighShelfFreqArc, S::LowShelfFreqArc, S::LowShelfGainArc,
+                        S::HighShelfGainArc, S::O2Arc, S::LowPassArc }))
+    {
+        setDrag ((int) (0.9f * sh));
+        setStyle (juce::Slider::RotaryVerticalDrag);
+    }
+    else if (kind == S::OutputDisplay)
+    {
+        setDrag ((int) (2.0f * sw));
+        setStyle (juce::Slider::RotaryHorizontalDrag);
+    }
+    else if (isOneOf ({ S::HighPassResKnob, S::LowPassResKnob, S::SmallKnob, S::TrimScrew }))
+    {
+        setDrag ((int) (2.76 * (double) sw));
     }
 }
 
@@ -363,13 +372,7 @@ void PluginGUI::timerCallback (int timerID)
     if (timerID != dutiesTimer)
         return;
 
-    // Tells the host the state changed: one click of the hidden switch per raise.
-    if (pluginProcessor.HostDirtyFlag)
-    {
-        pluginProcessor.HostDirtyFlag = false;
-        hostDirtyBtn.triggerClick();
-    }
-
+    notifyHostIfRaised();
     applyLowPassLimit();
 
     for (const auto* identifier : auditionSet)
@@ -385,6 +388,23 @@ void PluginGUI::timerCallback (int timerID)
     for (const auto& control : controls)
         if (control->row.has (panel_controls::hiddenWhenMono))
             control->component().setVisible (stereo);
+}
+
+void PluginGUI::notifyHostIfRaised()
+{
+    if (! pluginProcessor.HostDirtyFlag)
+        return;
+
+    // Hosts watch parameters only: the hidden "Dump Info" parameter flips as one gesture, set
+    // directly so that no disabled switch can swallow it.
+    pluginProcessor.HostDirtyFlag = false;
+
+    if (auto* parameter = pluginProcessor.apvts.getParameter (pInfoDumpBtn))
+    {
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost (parameter->getValue() >= 0.5f ? 0.0f : 1.0f);
+        parameter->endChangeGesture();
+    }
 }
 
 //==============================================================================
@@ -538,6 +558,30 @@ void PluginGUI::buttonClicked (juce::Button* b)
     {
         updateBypassAndOsInterlock();
     }
+    else if (b == findButton ("A/B select"))
+    {
+        selectABSlot (b->getToggleState());
+    }
+    else if (b == findButton ("A/B copy"))
+    {
+        // The live settings go into the other slot; the live state does not change.
+        pluginProcessor.getStateInformation (findButton ("A/B select")->getToggleState() ? pluginProcessor.abStateA
+                                                                                          : pluginProcessor.abStateB);
+    }
+    else if (b == findButton ("PEAK/RMS"))
+    {
+        pluginProcessor.setEXTRAState (b->getToggleState(), Globals::pRmsPeakBtn, Globals::pEXTRATree);
+
+        // A stored setting changed: the host must know, or it may be lost at close. Opening the
+        // editor (which sets the switch from the entry) changes nothing.
+        if (! initialising)
+            pluginProcessor.HostDirtyFlag = true;
+    }
+    else if (b == &saveSizeBtn)
+    {
+        saveCurrentPluginWindowSize();
+        pluginProcessor.HostDirtyFlag = true;
+    }
     else
     {
         const std::pair<const juce::String*, const juce::String*> revQ[] {
@@ -557,6 +601,23 @@ void PluginGUI::buttonClicked (juce::Button* b)
             control->slider->repaint();
         }
     }
+}
+
+void PluginGUI::selectABSlot (bool bLive)
+{
+    auto& p = pluginProcessor;
+    auto* copy = findControl ("A/B copy");
+    copy->buttonLook->changeImageOfLAF (LAFs::ButtonLAF::ABCopy, bLive ? 1 : 0);
+
+    // The live state goes into the slot being left; the other slot's state becomes live. An empty
+    // slot leaves the settings as they are.
+    p.abSlot = bLive ? 1 : 0;
+    auto& leaving = bLive ? p.abStateA : p.abStateB;
+    const auto& entering = bLive ? p.abStateB : p.abStateA;
+    p.getStateInformation (leaving);
+    p.setStateInformation (entering.getData(), (int) entering.getSize());
+
+    repaint (copy->button->getBounds().getIntersection (getLocalBounds()));
 }
 
 void PluginGUI::sliderValueChanged (juce::Slider* s)

@@ -106,6 +106,14 @@ public:
     /** Below 88.2 kHz (once the rate is known) the low-pass fader stops at 21 kHz. */
     void applyLowPassLimit();
 
+    /** When settings entries changed since the last call, flips the hidden "Dump Info" parameter
+        once, as one gesture, so the host marks its project as modified. */
+    void notifyHostIfRaised();
+
+    /** Makes B (or A) the live slot: the live state is kept in the slot being left, the other
+        slot's state is restored. */
+    void selectABSlot (bool bLive);
+
     /** The 26 knobs whose stage the audition switches off, in the order the timer visits them. */
     static const juce::String* const auditionSet[26];
 
@@ -133,6 +141,7 @@ public:
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
 
 private:
+    bool initialising = true; // the constructor sets switches from entries: no host notification
     bool isDarkTheme() const;
     /** Switches a knob's stage off in both chains and dims it, or the reverse. */
     void setAuditioned (juce::Component& knob, const juce::String& identifier, bool auditioned);

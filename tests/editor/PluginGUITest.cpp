@@ -364,3 +364,51 @@ TEST_F (PluginGUITest, TheOverlaysFollowTheThemeTheStereoModeAndTheInput)
         EXPECT_EQ (processor.apvts.state.toXmlString(), entries); // choosing pictures writes nothing
     }
 }
+
+TEST_F (PluginGUITest, TheLevelReadOutShowsTheMeanOfBothChannelsForStereoInputAndTheLeftOneForMono)
+{
+    const auto snapshotOf = [] (meters::VUMeter& m)
+    {
+        m.setSize (106, 18);
+        return m.createComponentSnapshot (m.getLocalBounds());
+    };
+
+    for (const auto channels : { 0, 1, 2 }) // 0: not prepared
+    {
+        SCOPED_TRACE (channels);
+        PluginProcessor p;
+        if (channels > 0)
+        {
+            test_helpers::prepare (p, 48000.0, 256, channels);
+            juce::AudioBuffer<float> block (channels, 256);
+            juce::MidiBuffer midi;
+            for (int i = 0; i < 20; ++i)
+            {
+                block.clear();
+                for (int n = 0; n < 256; ++n)
+                    block.setSample (0, n, 0.5f * std::sin (0.05f * (float) n)); // the right channel stays silent
+                p.processBlock (block, midi);
+            }
+        }
+
+        PluginGUI gui (p);
+        const auto stereo = channels == 2;
+        const auto mean = [&p, stereo] (int left) {
+            const auto l = (double) p.getMeterLevelDb (left);
+            return stereo ? (float) ((l + (double) p.getMeterLevelDb (left + 1)) * 0.5) : (float) l;
+        };
+        const auto in = mean (0), out = mean (2);
+        if (stereo)
+        {
+            EXPECT_NE (p.getMeterLevelDb (0), p.getMeterLevelDb (1));
+        }
+
+        meters::VUMeter reference ([in] { return in; }, [out] { return out; }, [] { return 0.0f; });
+        const auto shown = snapshotOf (gui.levelMeter), expected = snapshotOf (reference);
+        bool same = true;
+        for (int y = 0; y < shown.getHeight() && same; ++y)
+            for (int x = 0; x < shown.getWidth() && same; ++x)
+                same = shown.getPixelAt (x, y) == expected.getPixelAt (x, y);
+        EXPECT_TRUE (same) << meters::VUMeter::levelText (in) << " / " << meters::VUMeter::levelText (out);
+    }
+}
