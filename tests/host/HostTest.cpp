@@ -393,3 +393,19 @@ int main (int argc, char** argv)
     home.deleteRecursively();
     return result;
 }
+
+TEST_P (HostedPlugin, OpensTheProductsOwnWindowAtItsDesignSize)
+{
+    ASSERT_TRUE (plugin->hasEditor());
+
+    // Embedding the LV2 window through JUCE's LV2 host ends this process with an X error
+    // (BadAtom) under a bare X server; not yet understood, so the LV2 window is not checked here.
+    if (isLV2())
+        GTEST_SKIP() << "the LV2 window is not embedded by this test host";
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (dynamic_cast<juce::GenericAudioProcessorEditor*> (editor.get()), nullptr);
+    EXPECT_EQ (editor->getWidth(), 911);
+    EXPECT_EQ (editor->getHeight(), 509);
+}
