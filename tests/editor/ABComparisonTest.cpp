@@ -34,8 +34,11 @@ namespace
     /** A processor on a presets folder of its own, with or without a Default preset to start from. */
     struct ABComparisonTest : public testing::Test
     {
-        std::unique_ptr<PluginProcessor> makeProcessor (bool withPreset)
+        PluginProcessor& makeProcessor (bool withPreset)
         {
+            panel.reset();
+            processor.reset();
+
             const auto folder = documents.presetsFolder();
             folder.deleteRecursively();
             folder.createDirectory();
@@ -46,7 +49,8 @@ namespace
                 const auto state = test_helpers::stateOf (maker);
                 folder.getChildFile ("Default" + Globals::PresetExtention).replaceWithData (state.getData(), state.getSize());
             }
-            return std::make_unique<PluginProcessor>();
+            processor = std::make_unique<PluginProcessor>();
+            return *processor;
         }
 
         PluginGUI& open (PluginProcessor& p)
@@ -66,6 +70,7 @@ namespace
         }
 
         test_helpers::ScopedSharedDocuments documents;
+        std::unique_ptr<PluginProcessor> processor; // outlives the panel built on it
         std::unique_ptr<PluginGUI> panel;
     };
 } // namespace
@@ -75,7 +80,7 @@ TEST_F (ABComparisonTest, EachSlotKeepsItsOwnSettingsByteForByte)
     for (const auto withPreset : { true, false })
     {
         SCOPED_TRACE (withPreset ? "with a preset" : "without presets");
-        auto processor = makeProcessor (withPreset);
+        makeProcessor (withPreset);
         open (*processor);
         EXPECT_EQ (processor->abStateA.isEmpty(), ! withPreset);
 
@@ -100,14 +105,12 @@ TEST_F (ABComparisonTest, EachSlotKeepsItsOwnSettingsByteForByte)
         restored.setStateInformation (b.getData(), (int) b.getSize());
         EXPECT_EQ (plainValueOf (restored, pTremorGainSldr), 77.0f);
 
-        panel.reset();
-        processor.reset();
     }
 }
 
 TEST_F (ABComparisonTest, CopyFillsTheOtherSlotAndTheEditorReopensOnTheLiveSlot)
 {
-    auto processor = makeProcessor (false);
+    makeProcessor (false);
     auto& p = open (*processor);
 
     // A live: copy fills B; B then holds the same settings.
@@ -136,7 +139,7 @@ TEST_F (ABComparisonTest, CopyFillsTheOtherSlotAndTheEditorReopensOnTheLiveSlot)
 
 TEST_F (ABComparisonTest, PeakRmsAndWindowSizeStoreTheirEntriesAndTellTheHost)
 {
-    auto processor = makeProcessor (false);
+    makeProcessor (false);
     processor->setEXTRAState (true, Globals::pRmsPeakBtn, Globals::pEXTRATree);
 
     PluginEditor editor (*processor);
@@ -162,7 +165,7 @@ TEST_F (ABComparisonTest, PeakRmsAndWindowSizeStoreTheirEntriesAndTellTheHost)
 
 TEST_F (ABComparisonTest, TheHostSeesOneFlipAndOneGesturePerTickThatRaisedIt)
 {
-    auto processor = makeProcessor (false);
+    makeProcessor (false);
     auto& p = open (*processor);
     HostWatch host (*processor);
     const auto dumpInfo = [&] { return plainValueOf (*processor, pInfoDumpBtn); };
