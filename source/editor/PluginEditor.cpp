@@ -57,7 +57,7 @@ PluginEditor::PluginEditor (PluginProcessor& p)
       mainPanel (p),
       aboutWindow (p),
       pluginProcessor (p),
-      irGraph (p, {}),
+      irGraph (p, [this] { return measuredMagnitudes(); }),
       osSkipsSoulAttachment (p.apvts, pOsSkipsSoulBtn, osSkipsSoulBtn),
       osSkipsO2Attachment (p.apvts, pSkipOsForO2Btn, osSkipsO2Btn),
       osAtX2Attachment (p.apvts, pFixOsX2Btn, osAtX2Btn)
@@ -405,9 +405,55 @@ void PluginEditor::applyAboutRequest()
     repaint();
 }
 
+void PluginEditor::measureResponse()
+{
+    auto& holder = pluginProcessor.irProcessor;
+    const juce::ScopedLock lock (holder.lock);
+
+    const auto& spec = holder.spec;
+    if (spec.numChannels == 0 || spec.sampleRate == 0.0 || spec.maximumBlockSize == 0
+        || holder.impulseBuffer.getNumChannels() < 1 || holder.impulseBuffer.getNumSamples() < 1
+        || ! plotterBtn.getToggleState() || ! holder.runChain)
+        return;
+
+    // The message thread has no flush-to-zero of its own; the impulse's tail would turn denormal.
+    juce::ScopedNoDenormals noDenormals;
+
+    auto& buffer = holder.impulseBuffer;
+    const auto n = juce::jmin (buffer.getNumSamples(), (int) holder.fftInput.size());
+    buffer.clear();
+    buffer.setSample (0, 0, 1.0);
+    holder.runChain (buffer);
+
+    const auto* samples = buffer.getReadPointer (0);
+    for (int i = 0; i < n; ++i)
+        holder.fftInput[(size_t) i] = { (float) samples[i], 0.0f };
+
+    holder.fft.perform (holder.fftInput.data(), holder.fftOutput.data(), false);
+}
+
+std::vector<double> PluginEditor::measuredMagnitudes()
+{
+    auto& holder = pluginProcessor.irProcessor;
+    const juce::ScopedLock lock (holder.lock);
+
+    const auto& spectrum = holder.fftOutput;
+    if (spectrum.size() < 2)
+        return {};
+
+    std::vector<double> magnitudes (spectrum.size() / 2);
+    for (size_t k = 0; k < magnitudes.size(); ++k)
+        magnitudes[k] = std::hypot ((double) spectrum[k].real(), (double) spectrum[k].imag());
+
+    return magnitudes;
+}
+
 void PluginEditor::timerCallback (int timerID)
 {
     applyAboutRequest();
+
+    if (timerID == measurementTimer)
+        measureResponse();
 
     if (timerID == sampleRateTimer)
     {
