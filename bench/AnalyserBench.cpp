@@ -5,6 +5,8 @@
 
 #include "../tests/helpers/ProcessorHelpers.h"
 
+#include "editor/SpectAnalyserComponent.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -50,6 +52,38 @@ namespace
         }
     }
 
+    /** One tick of an analyser of the response graph's size, both spectra shown, with one new
+        block of noise in each feed (pushed outside the timing). */
+    void analyserTick (benchmark::State& state)
+    {
+        PluginProcessor processor;
+        test_helpers::prepare (processor, sampleRate, blockSize);
+        SpectAnalyserComponent analyser (processor);
+        analyser.setSize (911, 200);
+        analyser.inputHidden = analyser.outputHidden = false;
+
+        juce::Random random (715);
+        std::vector<float> noise ((size_t) blockSize * 16);
+        for (auto& sample : noise)
+            sample = 0.5f * (random.nextFloat() * 2.0f - 1.0f);
+
+        size_t position = 0;
+
+        for (auto _ : state)
+        {
+            state.PauseTiming();
+            for (int i = 0; i < blockSize; ++i, position = (position + 1) % noise.size())
+            {
+                processor.inputFifo.pushNextSampleIntoFifo (noise[position]);
+                processor.outputFifo.pushNextSampleIntoFifo (0.5f * noise[position]);
+            }
+            state.ResumeTiming();
+
+            analyser.timerCallback();
+            benchmark::DoNotOptimize (analyser.outputProducer.getLatestPath().getBounds());
+        }
+    }
+
     void analyserMemoryWithoutEditor (benchmark::State& state)
     {
         constexpr int numInstances = 8;
@@ -83,4 +117,5 @@ namespace
     }
 } // namespace
 
+BENCHMARK (analyserTick)->Unit (benchmark::kMicrosecond);
 BENCHMARK (analyserMemoryWithoutEditor)->Iterations (1)->Unit (benchmark::kMillisecond);
