@@ -56,7 +56,6 @@ namespace
                     shown.processor.timerCallback (PluginProcessor::AnalyserFeedTimer);
                 state.ResumeTiming();
 
-                editor.timerCallback (PluginEditor::measurementTimer);
                 graph.analyser.timerCallback();
                 if (tick % 3 == 0)
                 {
@@ -65,7 +64,14 @@ namespace
                 }
                 if (tick % 5 == 0)
                 {
+                    editor.measureResponse(); // what timer 8 does every 50 ms
                     graph.timerCallback();
+                }
+
+                // A new spectrum (one per 50 ms feed here) repaints the analyser and the graph
+                // under it; the graph repaints itself with each new curve.
+                if (tick % 5 == 0)
+                {
                     juce::Graphics g (graphImage);
                     graph.paintEntireComponent (g, true);
                 }

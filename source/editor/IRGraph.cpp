@@ -54,6 +54,20 @@ IRGraph::IRGraph (PluginProcessor& p, MagnitudeSupplier supplier)
     analyser.outputHidden = ! outPlotBtn.getToggleState();
 }
 
+void IRGraph::setRunning (bool shouldRun)
+{
+    if (shouldRun)
+    {
+        startTimer (refreshIntervalMs);
+        analyser.startTimer (SpectAnalyserComponent::tickIntervalMs);
+    }
+    else
+    {
+        stopTimer();
+        analyser.stopTimer();
+    }
+}
+
 IRGraph::~IRGraph()
 {
     stopTimer();
@@ -73,6 +87,7 @@ void IRGraph::refresh()
 
     const auto magnitudes = fetchMagnitudes();
     responsePath.clear();
+    ++curveVersion;
 
     const auto lMax = std::log10 (0.5 * (double) sampleRate);
     const auto lMin = std::log10 ((double) minFrequency);
@@ -154,10 +169,9 @@ juce::String IRGraph::getPopupTextForNormalizedScopePosition (float normX, float
 }
 
 //==============================================================================
-void IRGraph::paint (juce::Graphics& g)
+void IRGraph::paintBackground (juce::Graphics& g)
 {
-    const auto w = (float) getWidth(), h = (float) getHeight();
-    const auto px = (float) plotArea.getX(), py = (float) plotArea.getY(), pw = (float) plotArea.getWidth(), ph = (float) plotArea.getHeight();
+    const auto px = (float) plotArea.getX(), py = (float) plotArea.getY(), pw = (float) plotArea.getWidth();
 
     g.fillAll (juce::Colour ((juce::uint8) (darkBackgroundColour.getRed() / 1.4f), (juce::uint8) (darkBackgroundColour.getGreen() / 1.4f),
                              (juce::uint8) (darkBackgroundColour.getBlue() / 1.4f)));
@@ -188,12 +202,41 @@ void IRGraph::paint (juce::Graphics& g)
         drawYAxisGuides (g);
     }
 
-    g.setOpacity (1.0f);
-    g.setColour (curveGreen);
-    g.strokePath (responsePath, juce::PathStrokeType (2.5f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+}
 
-    g.setColour (axisColour);
-    g.drawRoundedRectangle (plotArea.toFloat(), 5.0f, 1.0f);
+void IRGraph::paint (juce::Graphics& g)
+{
+    const auto w = (float) getWidth(), h = (float) getHeight();
+    const auto px = (float) plotArea.getX(), py = (float) plotArea.getY(), pw = (float) plotArea.getWidth(), ph = (float) plotArea.getHeight();
+
+    // The background, labels, grids and curve change only with the size, the rate, the range, the
+    // switches and a new measurement, while the spectra over them repaint the graph every 10 ms:
+    // they are drawn once into an image.
+    // Drawn at the display's own resolution, so text stays sharp on dense screens.
+    const auto scale = juce::jlimit (1.0f, 8.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    const CachedLook look { getWidth(), getHeight(), scale, sampleRate, rangeTopDb, rangeBottomDb,
+                            inPlotBtn.getToggleState(), outPlotBtn.getToggleState(), curveVersion };
+    if (look != cachedLook || ! cachedBackground.isValid())
+    {
+        cachedLook = look;
+        cachedBackground = juce::Image (juce::Image::ARGB, juce::jmax (1, juce::roundToInt ((float) getWidth() * scale)),
+                                        juce::jmax (1, juce::roundToInt ((float) getHeight() * scale)), true);
+        juce::Graphics cache (cachedBackground);
+        cache.addTransform (juce::AffineTransform::scale (scale));
+        paintBackground (cache);
+
+        cache.setOpacity (1.0f);
+        cache.setColour (curveGreen);
+        cache.strokePath (responsePath, juce::PathStrokeType (2.5f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+
+        cache.setColour (axisColour);
+        cache.drawRoundedRectangle (plotArea.toFloat(), 5.0f, 1.0f);
+    }
+
+    if (scale == 1.0f)
+        g.drawImageAt (cachedBackground, 0, 0);
+    else
+        g.drawImageTransformed (cachedBackground, juce::AffineTransform::scale (1.0f / scale));
 
     const auto hasCurve = responsePath.getBounds().getWidth() > 0.0f;
     if (mouseIsDown && hasCurve)

@@ -68,6 +68,10 @@ public:
     void buttonClicked (juce::Button*) override;
     void timerCallback() override;
 
+    /** Runs or stops the graph's and the analyser's timers: nothing of the panel runs while it
+        is hidden. */
+    void setRunning (bool shouldRun);
+
     /** The frequencies of the grid: decades (labelled) and the lines between them. */
     struct FrequencyGrid { std::vector<float> decades, minors; };
     FrequencyGrid frequencyGrid() const;
@@ -83,5 +87,23 @@ public:
     juce::ToggleButton outPlotBtn;
 
 private:
+    /** What the cached background was drawn for. */
+    struct CachedLook
+    {
+        int width = 0, height = 0;
+        float scale = 0.0f, sampleRate = 0.0f, rangeTopDb = 0.0f, rangeBottomDb = 0.0f;
+        bool inputShown = false, outputShown = false;
+        juce::uint64 curveVersion = 0;
+
+        bool operator== (const CachedLook&) const = default;
+    };
+
+    /** Background, plot area, labels and both grids. */
+    void paintBackground (juce::Graphics&);
+
+    CachedLook cachedLook;
+    juce::uint64 curveVersion = 0; // counts the curves refresh built
+    juce::Image cachedBackground;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (IRGraph)
 };

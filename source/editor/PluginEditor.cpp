@@ -113,6 +113,7 @@ PluginEditor::PluginEditor (PluginProcessor& p)
     addAndMakeVisible (irGraph);
     irGraph.sampleRate = (float) pluginProcessor.mainChain.spec.sampleRate;
     irGraph.refresh();
+    irGraph.setRunning (plotterBtn.getToggleState());
 
     rangeSldr.setRange (minGraphRangeDb, maxGraphRangeDb, graphRangeStepDb);
     rangeSldr.setValue (storedGraphRange(), juce::sendNotificationAsync);
@@ -352,6 +353,7 @@ void PluginEditor::showAnalyserPanel (bool shown)
     pluginProcessor.setDefaultPresetParam (panelEntry, Globals::pShowPlotterBtn, Globals::pEXTRATree);
 
     pluginProcessor.HostDirtyFlag = true;
+    irGraph.setRunning (shown);
 
     applyThemeSwitch (themeBtn.getToggleState());
     checkTheme();
@@ -452,8 +454,16 @@ void PluginEditor::timerCallback (int timerID)
 {
     applyAboutRequest();
 
+    // The graph takes a new curve every 50 ms; a measurement in between would never be seen.
     if (timerID == measurementTimer)
-        measureResponse();
+    {
+        const auto now = juce::Time::getMillisecondCounterHiRes();
+        if (now - lastMeasurementMs >= (double) IRGraph::refreshIntervalMs - 0.5 * measurementTimerMs)
+        {
+            lastMeasurementMs = now;
+            measureResponse();
+        }
+    }
 
     if (timerID == sampleRateTimer)
     {

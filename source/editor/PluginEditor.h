@@ -106,6 +106,8 @@ public:
     juce::AudioProcessorValueTreeState::ButtonAttachment osAtX2Attachment;
 
 private:
+    double lastMeasurementMs = 0.0;
+
     /** A settings entry of the processor's EXTRA tree. */
     juce::var entry (const juce::String& key) const;
     void setEntry (const juce::var& value, const juce::String& key);

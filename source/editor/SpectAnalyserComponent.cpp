@@ -52,9 +52,16 @@ void SpectAnalyserComponent::timerCallback()
 {
     const auto bounds = getLocalBounds().toFloat();
     const auto sampleRate = pluginProcessor.getSampleRate();
-    inputProducer.process (bounds, sampleRate);
-    outputProducer.process (bounds, sampleRate);
-    repaint();
+    const auto newInput = inputProducer.process (bounds, sampleRate);
+    const auto newOutput = outputProducer.process (bounds, sampleRate);
+
+    // Spectra arrive far less often than the timer polls: repaint only when what is drawn changed.
+    const DrawnState drawn { ! inputHidden, ! outputHidden, pluginProcessor.isPlaying.load (std::memory_order_relaxed) };
+    if (newInput || newOutput || drawn != lastDrawn)
+    {
+        lastDrawn = drawn;
+        repaint();
+    }
 }
 
 void SpectAnalyserComponent::fillPathBelow (juce::Graphics& g, const juce::Path& path, juce::Colour colour)

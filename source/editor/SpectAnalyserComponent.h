@@ -40,5 +40,13 @@ public:
     PathProducer inputProducer, outputProducer;
 
 private:
+    /** What the last repaint showed besides the paths. */
+    struct DrawnState
+    {
+        bool inputShown = false, outputShown = false, playing = false;
+        bool operator== (const DrawnState&) const = default;
+    };
+    DrawnState lastDrawn;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpectAnalyserComponent)
 };

@@ -16,7 +16,7 @@ PathProducer::PathProducer (Feed& feedToDrain)
     rollingBuffer.clear();
 }
 
-void PathProducer::process (juce::Rectangle<float> bounds, double sampleRate)
+bool PathProducer::process (juce::Rectangle<float> bounds, double sampleRate)
 {
     // A full feed is drained into the spectrum FIFO whole.
     static_assert (decltype (spectrumFifo)::capacity >= Feed::numBlocks);
@@ -38,9 +38,11 @@ void PathProducer::process (juce::Rectangle<float> bounds, double sampleRate)
         pathFifo.push (makePath (levels, bounds, sampleRate));
     }
 
+    auto published = false;
     while (pathFifo.pull (latestPath))
-    {
-    }
+        published = true;
+
+    return published;
 }
 
 void PathProducer::rollIn (const juce::AudioBuffer<float>& block) noexcept
@@ -78,12 +80,16 @@ void PathProducer::smooth (std::vector<float>& levelsDb, int sampleRateHz)
     constexpr auto ownShare = 0.65f;
     constexpr auto lowerShare = 1.0f - ownShare;
 
-    for (size_t i = 1; i < levelsDb.size(); ++i)
+    // Only the bins below Nyquist are drawn; each depends on the ones below it alone, so the
+    // entries above them are left as they are.
+    const auto numDrawn = juce::jmin ((size_t) numBins, levelsDb.size());
+
+    for (size_t i = 1; i < numDrawn; ++i)
         levelsDb[i] = ownShare * levelsDb[i] + lowerShare * levelsDb[i - 1];
 
-    if (binSmoothers.size() != levelsDb.size() || smootherSampleRate != spectrumSampleRate)
+    if (binSmoothers.size() != numDrawn || smootherSampleRate != spectrumSampleRate)
     {
-        binSmoothers.resize (levelsDb.size());
+        binSmoothers.resize (numDrawn);
         smootherSampleRate = spectrumSampleRate;
         const auto rampSteps = (int) std::floor (spectrumSampleRate * 0.2);
 
@@ -100,7 +106,7 @@ void PathProducer::smooth (std::vector<float>& levelsDb, int sampleRateHz)
     // once instead of going on along its old ramp.
     const auto ratio = spectrumSampleRate / 44100;
 
-    for (size_t i = 0; i < levelsDb.size(); ++i)
+    for (size_t i = 0; i < numDrawn; ++i)
     {
         auto& smoother = binSmoothers[i];
 

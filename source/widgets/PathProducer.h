@@ -89,8 +89,9 @@ public:
     /** Drains the feed, turns every new spectrum into a path for the bounds and keeps the newest.
         A rate that gives no frequency axis (zero, below 2 Hz, not finite) gives an empty path.
         @param bounds      the drawing area; x is taken as 0, y is the level axis' top
-        @param sampleRate  the rate of the feed's samples in Hz */
-    void process (juce::Rectangle<float> bounds, double sampleRate);
+        @param sampleRate  the rate of the feed's samples in Hz
+        @returns           whether a new path was published */
+    bool process (juce::Rectangle<float> bounds, double sampleRate);
 
     /** The newest finished path; empty until the first spectrum, and for a rate without an axis. */
     const juce::Path& getLatestPath() const noexcept { return latestPath; }

@@ -307,3 +307,21 @@ TEST (ResponseMeasurement, MeasuringWhileAnotherThreadAutomatesAndTheHostPrepare
     stop = true;
     automation.join();
 }
+
+TEST (ResponseMeasurement, NothingOfTheAnalyserPanelRunsWhileItIsHidden)
+{
+    PluginProcessor processor;
+    PluginEditor editor (processor);
+    EXPECT_FALSE (editor.irGraph.isTimerRunning());
+    EXPECT_FALSE (editor.irGraph.analyser.isTimerRunning());
+
+    editor.plotterBtn.setToggleState (true, juce::dontSendNotification);
+    editor.buttonClicked (&editor.plotterBtn);
+    EXPECT_TRUE (editor.irGraph.isTimerRunning());
+    EXPECT_TRUE (editor.irGraph.analyser.isTimerRunning());
+
+    editor.plotterBtn.setToggleState (false, juce::dontSendNotification);
+    editor.buttonClicked (&editor.plotterBtn);
+    EXPECT_FALSE (editor.irGraph.isTimerRunning());
+    EXPECT_FALSE (editor.irGraph.analyser.isTimerRunning());
+}
