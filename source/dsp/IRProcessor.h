@@ -11,7 +11,9 @@
     the "IIR" chain, the transform and its complex vectors, and the function that runs the chain.
     It computes nothing itself; the processor prepares it and the editor measures with it.
 
-    Note: prepared and used on the message thread. */
+    Note: the processor prepares it on the thread that prepares the plug-in, the editor measures
+    and reads the result on the message thread: both hold `lock` meanwhile. The render thread never
+    touches it. */
 class IRProcessor
 {
 public:
@@ -34,6 +36,9 @@ public:
     std::vector<std::complex<float>> fftInput, fftOutput;
     juce::dsp::FFT fft { fftOrder };
     juce::dsp::ProcessSpec spec { 44100.0, 256, 1 };
+
+    /** Held while the holder (and the chain it runs) is prepared, measured with or read. */
+    juce::CriticalSection lock;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (IRProcessor)

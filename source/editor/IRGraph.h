@@ -1,33 +1,109 @@
 #pragma once
 
+#include "SpectAnalyserComponent.h"
+
 #include "../processor/PluginProcessor.h"
+#include "../widgets/ButtonLAF.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 #include <vector>
 
-/** The response graph of the analyser panel. For now it holds what the editor window sets (the
-    sample rate, the decibel range and the magnitude supplier); it draws nothing yet.
-
-    Note: message thread only. */
-class IRGraph : public juce::Component
+/** A plot of a curve on a logarithmic frequency axis in a plot area, with a read-out of the point
+    of the curve nearest to the mouse while it is held down. The curve comes from a supplier of
+    magnitudes. */
+class Graph : public juce::Component
 {
 public:
     using MagnitudeSupplier = std::function<std::vector<double>()>;
 
+    ~Graph() override = default;
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override {}
+    void resized() override {}
+
+    /** Rebuilds the curve from the supplier. */
+    virtual void refresh() = 0;
+    virtual void drawXAxisGuides (juce::Graphics&) = 0;
+    virtual void drawYAxisGuides (juce::Graphics&) = 0;
+    /** The read-out text for a point given as fractions of the plot area. */
+    virtual juce::String getPopupTextForNormalizedScopePosition (float normX, float normY) = 0;
+
+    juce::Rectangle<int> plotArea;
+    MagnitudeSupplier fetchMagnitudes;
+    juce::Colour curveColour { 0xff04c5ed };
+    juce::Path responsePath;
+    bool mouseIsDown = false;
+    juce::Point<int> mousePosition;
+    float sampleRate = 44100.0f;
+};
+
+/** The response graph of the analyser panel: the measured frequency response of the current
+    settings over a decibel range the editor sets, the input and output spectra over it, and the
+    switches that show or hide them.
+
+    Note: message thread only. */
+class IRGraph : public Graph,
+                public juce::Timer,
+                public juce::Button::Listener
+{
+public:
+    static constexpr int refreshIntervalMs = 50;
+    static inline const juce::Colour darkBackgroundColour { 0xff282828 }, plotBackgroundColour { 0xff0a0a0a },
+                                     axisColour { 0xff555555 }, labelGreen { 0xff00cc00 }, curveGreen { 0xff00ff00 };
+
     IRGraph (PluginProcessor& processor, MagnitudeSupplier supplier);
     ~IRGraph() override;
 
-    /** Rebuilds the curve from the supplier. */
-    void refresh();
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void refresh() override;
+    void drawXAxisGuides (juce::Graphics&) override;
+    void drawYAxisGuides (juce::Graphics&) override;
+    juce::String getPopupTextForNormalizedScopePosition (float normX, float normY) override;
+    void buttonClicked (juce::Button*) override;
+    void timerCallback() override;
 
-    MagnitudeSupplier fetchMagnitudes;
-    float sampleRate = 44100.0f;
+    /** Runs or stops the graph's and the analyser's timers: nothing of the panel runs while it
+        is hidden. */
+    void setRunning (bool shouldRun);
+
+    /** The frequencies of the grid: decades (labelled) and the lines between them. */
+    struct FrequencyGrid { std::vector<float> decades, minors; };
+    FrequencyGrid frequencyGrid() const;
+
     PluginProcessor& pluginProcessor;
     float rangeTopDb = 3.0f;
     float rangeBottomDb = -3.0f;
+    float minFrequency = 1.0f;
+    SpectAnalyserComponent analyser;
+    LAFs::ButtonLAF inPlotLAF { LAFs::ButtonLAF::NoImage, false, false };
+    juce::ToggleButton inPlotBtn;
+    LAFs::ButtonLAF outPlotLAF { LAFs::ButtonLAF::NoImage, false, false };
+    juce::ToggleButton outPlotBtn;
 
 private:
+    /** What the cached background was drawn for. */
+    struct CachedLook
+    {
+        int width = 0, height = 0;
+        float scale = 0.0f, sampleRate = 0.0f, rangeTopDb = 0.0f, rangeBottomDb = 0.0f;
+        bool inputShown = false, outputShown = false;
+        juce::uint64 curveVersion = 0;
+
+        bool operator== (const CachedLook&) const = default;
+    };
+
+    /** Background, plot area, labels and both grids. */
+    void paintBackground (juce::Graphics&);
+
+    CachedLook cachedLook;
+    juce::uint64 curveVersion = 0; // counts the curves refresh built
+    juce::Image cachedBackground;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (IRGraph)
 };

@@ -57,7 +57,7 @@ PluginEditor::PluginEditor (PluginProcessor& p)
       mainPanel (p),
       aboutWindow (p),
       pluginProcessor (p),
-      irGraph (p, {}),
+      irGraph (p, [this] { return measuredMagnitudes(); }),
       osSkipsSoulAttachment (p.apvts, pOsSkipsSoulBtn, osSkipsSoulBtn),
       osSkipsO2Attachment (p.apvts, pSkipOsForO2Btn, osSkipsO2Btn),
       osAtX2Attachment (p.apvts, pFixOsX2Btn, osAtX2Btn)
@@ -113,6 +113,7 @@ PluginEditor::PluginEditor (PluginProcessor& p)
     addAndMakeVisible (irGraph);
     irGraph.sampleRate = (float) pluginProcessor.mainChain.spec.sampleRate;
     irGraph.refresh();
+    irGraph.setRunning (plotterBtn.getToggleState());
 
     rangeSldr.setRange (minGraphRangeDb, maxGraphRangeDb, graphRangeStepDb);
     rangeSldr.setValue (storedGraphRange(), juce::sendNotificationAsync);
@@ -352,6 +353,7 @@ void PluginEditor::showAnalyserPanel (bool shown)
     pluginProcessor.setDefaultPresetParam (panelEntry, Globals::pShowPlotterBtn, Globals::pEXTRATree);
 
     pluginProcessor.HostDirtyFlag = true;
+    irGraph.setRunning (shown);
 
     applyThemeSwitch (themeBtn.getToggleState());
     checkTheme();
@@ -405,9 +407,63 @@ void PluginEditor::applyAboutRequest()
     repaint();
 }
 
+void PluginEditor::measureResponse()
+{
+    auto& holder = pluginProcessor.irProcessor;
+    const juce::ScopedLock lock (holder.lock);
+
+    const auto& spec = holder.spec;
+    if (spec.numChannels == 0 || spec.sampleRate == 0.0 || spec.maximumBlockSize == 0
+        || holder.impulseBuffer.getNumChannels() < 1 || holder.impulseBuffer.getNumSamples() < 1
+        || ! plotterBtn.getToggleState() || ! holder.runChain)
+        return;
+
+    // The message thread has no flush-to-zero of its own; the impulse's tail would turn denormal.
+    juce::ScopedNoDenormals noDenormals;
+
+    auto& buffer = holder.impulseBuffer;
+    const auto n = juce::jmin (buffer.getNumSamples(), (int) holder.fftInput.size());
+    buffer.clear();
+    buffer.setSample (0, 0, 1.0);
+    holder.runChain (buffer);
+
+    const auto* samples = buffer.getReadPointer (0);
+    for (int i = 0; i < n; ++i)
+        holder.fftInput[(size_t) i] = { (float) samples[i], 0.0f };
+
+    holder.fft.perform (holder.fftInput.data(), holder.fftOutput.data(), false);
+}
+
+std::vector<double> PluginEditor::measuredMagnitudes()
+{
+    auto& holder = pluginProcessor.irProcessor;
+    const juce::ScopedLock lock (holder.lock);
+
+    const auto& spectrum = holder.fftOutput;
+    if (spectrum.size() < 2)
+        return {};
+
+    std::vector<double> magnitudes (spectrum.size() / 2);
+    for (size_t k = 0; k < magnitudes.size(); ++k)
+        magnitudes[k] = std::hypot ((double) spectrum[k].real(), (double) spectrum[k].imag());
+
+    return magnitudes;
+}
+
 void PluginEditor::timerCallback (int timerID)
 {
     applyAboutRequest();
+
+    // The graph takes a new curve every 50 ms; a measurement in between would never be seen.
+    if (timerID == measurementTimer)
+    {
+        const auto now = juce::Time::getMillisecondCounterHiRes();
+        if (now - lastMeasurementMs >= (double) IRGraph::refreshIntervalMs - 0.5 * measurementTimerMs)
+        {
+            lastMeasurementMs = now;
+            measureResponse();
+        }
+    }
 
     if (timerID == sampleRateTimer)
     {

@@ -61,6 +61,13 @@ public:
         background and looks that go with it. */
     void checkTheme();
 
+    /** Sends a unit impulse through the "IIR" chain and transforms it, while the analyser panel is
+        shown and the processor has prepared the measurement holder. */
+    void measureResponse();
+    /** The magnitudes of the last measurement, one per bin of the lower half of the transform;
+        none before the holder is prepared. */
+    std::vector<double> measuredMagnitudes();
+
     /** The size limits for the current design height and the desktop as it is now. */
     window_size::Limits currentLimits() const;
 
@@ -99,6 +106,8 @@ public:
     juce::AudioProcessorValueTreeState::ButtonAttachment osAtX2Attachment;
 
 private:
+    double lastMeasurementMs = 0.0;
+
     /** A settings entry of the processor's EXTRA tree. */
     juce::var entry (const juce::String& key) const;
     void setEntry (const juce::var& value, const juce::String& key);

@@ -215,9 +215,13 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
     publishMeterLevels();
 
     mainChain.prepareToPlay ({ sampleRate, (juce::uint32) hostBlockSize, (juce::uint32) hostInputChannels });
-    irProcessor.prepare (sampleRate, hostBlockSize);
-    iirChain.prepareToPlay ({ sampleRate, (juce::uint32) hostBlockSize, 1 });
-    irProcessor.runChain = [this] (juce::AudioBuffer<double>& buffer) { iirChain.process (buffer); };
+    {
+        // The editor may be measuring with the "IIR" chain on the message thread right now.
+        const juce::ScopedLock measurementLock (irProcessor.lock);
+        irProcessor.prepare (sampleRate, hostBlockSize);
+        iirChain.prepareToPlay ({ sampleRate, (juce::uint32) hostBlockSize, 1 });
+        irProcessor.runChain = [this] (juce::AudioBuffer<double>& buffer) { iirChain.process (buffer); };
+    }
 
     inputFifo.prepare (analyserBlockSize);
     outputFifo.prepare (analyserBlockSize);
@@ -235,7 +239,10 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
 
     // Nothing renders during prepare: settle both chains now, so the host hears the latency at once.
     mainChain.applyPendingChanges();
-    iirChain.applyPendingChanges();
+    {
+        const juce::ScopedLock measurementLock (irProcessor.lock);
+        iirChain.applyPendingChanges();
+    }
     setLatencySamples (mainChain.getLatencySamples());
 }
 

@@ -6,15 +6,18 @@
 #include <array>
 
 /** Single-channel sample FIFO between the processor's analyser feed and the spectrum analyser:
-    samples are gathered into fixed-length blocks, and complete blocks wait in a ring of 2048
-    (one slot always free). A full ring drops the newest block.
+    samples are gathered into fixed-length blocks, and complete blocks wait in a small ring. A full
+    ring drops its oldest block, so a feed nobody reads (the editor closed) stays small and a
+    reader that comes late finds only the most recent audio, never a backlog to work through.
 
-    Note: writer and reader both run on the message thread; the ring positions are atomic. */
+    Note: writer and reader both run on the message thread, never at the same time, so the ring
+    is plain single-thread state and the writer may discard the oldest block itself. */
 template <typename BlockType>
 class SingleChannelSampleFifo : public juce::Timer
 {
 public:
-    static constexpr int numBlocks = 2048;
+    /** Complete blocks the ring holds. */
+    static constexpr int numBlocks = 4;
 
     explicit SingleChannelSampleFifo (int channelIndexToUse) : channelIndex (channelIndexToUse) {}
 
@@ -38,12 +41,14 @@ public:
     {
         if (fillIndex == blockBeingFilled.getNumSamples())
         {
-            if (ring.getFreeSpace() > 0)
+            if (numReady == numBlocks)
             {
-                const auto scope = ring.write (1);
-                blocks[(size_t) (scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)].makeCopyOf (blockBeingFilled, true);
+                oldestIndex = (oldestIndex + 1) % numBlocks;
+                --numReady;
             }
 
+            blocks[(size_t) ((oldestIndex + numReady) % numBlocks)].makeCopyOf (blockBeingFilled, true);
+            ++numReady;
             fillIndex = 0;
         }
 
@@ -54,16 +59,17 @@ public:
         }
     }
 
-    int getNumCompleteBuffersAvailable() const { return ring.getNumReady(); }
+    int getNumCompleteBuffersAvailable() const noexcept { return numReady; }
 
     /** Copies the oldest complete block into dest and frees its slot; false when none waits. */
     bool getAudioBuffer (BlockType& dest)
     {
-        if (ring.getNumReady() <= 0)
+        if (numReady <= 0)
             return false;
 
-        const auto scope = ring.read (1);
-        dest.makeCopyOf (blocks[(size_t) (scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)], true);
+        dest.makeCopyOf (blocks[(size_t) oldestIndex], true);
+        oldestIndex = (oldestIndex + 1) % numBlocks;
+        --numReady;
         return true;
     }
 
@@ -76,7 +82,7 @@ private:
     int channelIndex;
     int fillIndex = 0;
     std::array<BlockType, numBlocks> blocks;
-    juce::AbstractFifo ring { numBlocks };
+    int oldestIndex = 0, numReady = 0;
     BlockType blockBeingFilled;
     juce::Atomic<int> size { 0 };
 };

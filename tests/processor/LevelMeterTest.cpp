@@ -334,24 +334,32 @@ TEST (SampleFifo, BlocksEnterTheRingOneSampleAfterTheyFill)
     EXPECT_FALSE (fifo.getAudioBuffer (taken));
 }
 
-TEST (SampleFifo, AFullRingDropsTheNewestBlockAndPrepareKeepsWaitingBlocks)
+TEST (SampleFifo, AFullRingDropsTheOldestBlockAndPrepareKeepsWaitingBlocks)
 {
-    SingleChannelSampleFifo<juce::AudioBuffer<float>> fifo (0);
+    using Fifo = SingleChannelSampleFifo<juce::AudioBuffer<float>>;
+    Fifo fifo (0);
     fifo.prepare (4);
 
-    for (int block = 0; block < 2049; ++block)
+    constexpr int numFilled = Fifo::numBlocks + 3;
+
+    for (int block = 0; block < numFilled; ++block)
         for (int i = 0; i < 4; ++i)
             fifo.pushNextSampleIntoFifo ((float) block);
 
-    fifo.pushNextSampleIntoFifo (-1.0f); // pushes block 2048 towards a full ring
-    EXPECT_EQ (fifo.getNumCompleteBuffersAvailable(), 2047);
+    fifo.pushNextSampleIntoFifo (-1.0f); // the last filled block enters a full ring
+    EXPECT_EQ (fifo.getNumCompleteBuffersAvailable(), Fifo::numBlocks);
 
+    // The newest blocks wait, oldest first; the first three were dropped.
     juce::AudioBuffer<float> taken;
-    float last = -1.0f;
-    while (fifo.getAudioBuffer (taken))
-        last = taken.getSample (0, 0);
 
-    EXPECT_EQ (last, 2046.0f); // blocks 2047 and 2048 were dropped
+    for (int block = numFilled - Fifo::numBlocks; block < numFilled; ++block)
+    {
+        ASSERT_TRUE (fifo.getAudioBuffer (taken));
+        EXPECT_EQ (taken.getSample (0, 0), (float) block);
+        EXPECT_EQ (taken.getSample (0, 3), (float) block);
+    }
+
+    EXPECT_FALSE (fifo.getAudioBuffer (taken));
 
     // A new prepare keeps the ring positions: waiting blocks stay waiting.
     SingleChannelSampleFifo<juce::AudioBuffer<float>> other (0);
