@@ -1,6 +1,8 @@
 #include "PluginEditor.h"
 
+#include "../platform/Launcher.h"
 #include "../platform/SharedDocuments.h"
+#include "../presets/PresetFolderEdits.h"
 #include "../widgets/ArtworkImages.h"
 
 #include <cmath>
@@ -290,7 +292,21 @@ void PluginEditor::sliderValueChanged (juce::Slider* s)
 //==============================================================================
 void PluginEditor::buttonClicked (juce::Button* button)
 {
-    if (button == &themeBtn)
+    if (button == &menuBtn)
+    {
+        // The switch releases itself after each click: a click that leaves it off opens nothing.
+        if (! menuBtn.getToggleState())
+            return;
+
+        fillSettingsMenu();
+        juce::Component::SafePointer<PluginEditor> editor (this);
+        settingsMenu.showMenuAsync (juce::PopupMenu::Options(), [editor] (int id)
+        {
+            if (editor != nullptr)
+                editor->handleMenuResult (id);
+        });
+    }
+    else if (button == &themeBtn)
     {
         applyThemeSwitch (themeBtn.getToggleState());
     }
@@ -303,6 +319,109 @@ void PluginEditor::buttonClicked (juce::Button* button)
         const auto step = button == &rangeUpBtn ? graphRangeStepDb : -graphRangeStepDb;
         rangeSldr.setValue (rangeSldr.getValue() + step, juce::sendNotificationAsync);
     }
+}
+
+void PluginEditor::fillSettingsMenu()
+{
+    settingsMenu.clear();
+
+    juce::PopupMenu printMode, darkMode, guides, osSettings, themes;
+    printMode.addItem (4, "English");
+    printMode.addItem (6, "German");
+    printMode.addItem (8, "Japanese");
+    darkMode.addItem (11, "English");
+    darkMode.addItem (13, "German");
+    darkMode.addItem (15, "Japanese");
+    guides.addSubMenu ("Print Mode", printMode);
+    guides.addSubMenu ("Dark Mode", darkMode);
+
+    osSettings.addItem (osSkipsSoulItem, "OS Skips Soul", true, osSkipsSoulBtn.getToggleState());
+    osSettings.addItem (osSkipsO2Item, "OS Skips O2", true, osSkipsO2Btn.getToggleState());
+    osSettings.addItem (osAtX2Item, "OS at X2", true, osAtX2Btn.getToggleState());
+
+    const auto option = entry (Globals::pThemeOpt).toString();
+    const auto bright = option.equalsIgnoreCase ("bright"), dark = option.equalsIgnoreCase ("dark");
+    themes.addItem (brightThemeItem, "Bright", true, bright);
+    themes.addItem (darkThemeItem, "Dark", true, dark);
+    themes.addItem (presetThemeItem, "Preset", true, ! bright && ! dark);
+
+    settingsMenu.addItem (aboutItem, "About");
+    settingsMenu.addSubMenu ("User Guide", guides);
+    settingsMenu.addSubMenu ("OS Settings", osSettings);
+    settingsMenu.addItem (setDefaultSizeItem, "Set Default Size");
+    settingsMenu.addSubMenu ("Theme Settings", themes);
+}
+
+juce::File PluginEditor::userGuideFor (int id) const
+{
+    // Menu ids in the order of the languages, into the paths' storage order (print, then dark).
+    constexpr int pathIndexOfId[] { 6, 0, 1, 2, 3, 5, 4, 13, 7, 8, 9, 10, 12, 11 };
+
+    if (id < firstGuideItem || id > lastGuideItem)
+        return {};
+
+    return juce::File (userGuidePaths[(size_t) pathIndexOfId[id - firstGuideItem]]);
+}
+
+void PluginEditor::handleMenuResult (int id)
+{
+    if (id == aboutItem)
+    {
+        const auto snapshot = createComponentSnapshot (getLocalBounds(), true, 1.0f);
+        aboutWindow.showRequested = 1;
+
+        aboutBackdrop = snapshot.createCopy();
+        juce::ImageConvolutionKernel blur (7);
+        blur.createGaussianBlur (3.0f);
+        blur.applyToImage (aboutBackdrop, snapshot, aboutBackdrop.getBounds());
+    }
+    else if (id >= firstGuideItem && id <= lastGuideItem)
+    {
+        // Opened by the desktop's viewer, never run; anything but a regular file is missing.
+        if (! platform::openDocument (userGuideFor (id)))
+            displayNoFileFoundMessage();
+    }
+    else if (id == osSkipsSoulItem || id == osSkipsO2Item || id == osAtX2Item)
+    {
+        auto& hidden = id == osSkipsSoulItem ? osSkipsSoulBtn : id == osSkipsO2Item ? osSkipsO2Btn : osAtX2Btn;
+        hidden.triggerClick();
+    }
+    else if (id == setDefaultSizeItem)
+    {
+        preset_folder_edits::setDefaultSize (pluginProcessor.presetsFolder, getWidth(), getHeight());
+        mainPanel.saveCurrentPluginWindowSize();
+        pluginProcessor.HostDirtyFlag = true;
+    }
+    else if (id == brightThemeItem || id == darkThemeItem || id == presetThemeItem)
+    {
+        const juce::String option = id == brightThemeItem ? "bright" : id == darkThemeItem ? "dark" : "preset";
+        setEntry (option, Globals::pThemeOpt);
+        setGlobalThemOption (option);
+        checkTheme();
+        pluginProcessor.HostDirtyFlag = true;
+    }
+}
+
+void PluginEditor::setGlobalThemOption (juce::String option)
+{
+    preset_folder_edits::setGlobalThemOption (pluginProcessor.presetsFolder, option);
+}
+
+void PluginEditor::displayNoFileFoundMessage()
+{
+    auto message = std::make_unique<juce::Label> ("message", "File does not exist!");
+    message->setJustificationType (juce::Justification::centred);
+    message->setColour (juce::Label::textColourId, juce::Colours::whitesmoke);
+    message->setSize (300, 200);
+
+    juce::DialogWindow::LaunchOptions options;
+    options.dialogTitle = "WARNING";
+    options.dialogBackgroundColour = juce::Colours::darkgrey;
+    options.escapeKeyTriggersCloseButton = true;
+    options.useNativeTitleBar = true;
+    options.resizable = true;
+    options.content.setOwned (message.release());
+    options.launchAsync();
 }
 
 void PluginEditor::setThemeImages (bool dark)
@@ -401,6 +520,8 @@ void PluginEditor::applyAboutRequest()
 
     const auto shown = aboutWindow.showRequested != 0;
     aboutWindow.setVisible (shown);
+    if (shown)
+        aboutWindow.toFront (false); // over the graph and the range controls added after it
     menuBtn.setVisible (! shown);
     mainPanel.setVisible (! shown);
     aboutWindow.shownApplied = aboutWindow.showRequested;

@@ -61,6 +61,27 @@ public:
         background and looks that go with it. */
     void checkTheme();
 
+    /** The settings menu's item ids. */
+    enum SettingsMenuId
+    {
+        aboutItem = 1,
+        firstGuideItem = 3, lastGuideItem = 16,
+        osSkipsSoulItem = 17, osSkipsO2Item = 18, osAtX2Item = 19,
+        setDefaultSizeItem = 20,
+        brightThemeItem = 21, darkThemeItem = 22, presetThemeItem = 23
+    };
+
+    /** Rebuilds the settings menu with the current ticks. */
+    void fillSettingsMenu();
+    /** What a chosen menu item does; 0 (dismissed) and unknown ids do nothing. */
+    void handleMenuResult (int id);
+    /** The user guide a guide item opens. */
+    juce::File userGuideFor (int id) const;
+    /** The missing-guide dialog. */
+    void displayNoFileFoundMessage();
+    /** Writes the global theme option into every preset file. */
+    void setGlobalThemOption (juce::String option);
+
     /** Sends a unit impulse through the "IIR" chain and transforms it, while the analyser panel is
         shown and the processor has prepared the measurement holder. */
     void measureResponse();
