@@ -4,6 +4,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstring>
 #include <string>
 
 #include <sys/stat.h>
@@ -17,6 +18,13 @@ namespace test_helpers
         juce::MemoryBlock bytes;
         file.loadFileAsData (bytes);
         return bytes;
+    }
+
+    /** Whether two blocks hold the same bytes; also for empty ones (JUCE's comparison hands a null
+        pointer to memcmp then). */
+    inline bool sameBytes (const juce::MemoryBlock& a, const juce::MemoryBlock& b)
+    {
+        return a.getSize() == b.getSize() && (a.getSize() == 0 || std::memcmp (a.getData(), b.getData(), a.getSize()) == 0);
     }
 
     /** The permission bits of the file (links followed), or -1 when it cannot be examined. */

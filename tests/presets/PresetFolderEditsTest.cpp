@@ -51,7 +51,7 @@ namespace
     {
         explicit Snapshot (const juce::File& f) : file (f), bytes (bytesOf (f)), inode (inodeOf (f)) {}
 
-        bool isUntouched() const { return file.existsAsFile() && bytesOf (file) == bytes && inodeOf (file) == inode; }
+        bool isUntouched() const { return file.existsAsFile() && test_helpers::sameBytes (bytesOf (file), bytes) && inodeOf (file) == inode; }
 
         juce::File file;
         juce::MemoryBlock bytes;
