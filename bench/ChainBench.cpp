@@ -2,9 +2,7 @@
 // of stereo audio processed per second of CPU) and "time_per_stereo_sample".
 // Run: K715Bench --benchmark_filter=Chain
 
-#include "BlockTiming.h"
-
-#include "../tests/helpers/TestChain.h"
+#include "ChainTiming.h"
 
 namespace
 {
@@ -26,18 +24,6 @@ namespace
         { "worst case", worstCase },
     };
 
-    void chainBenchmark (benchmark::State& state, const Setting& setting, double sampleRate, int blockSize)
-    {
-        test_helpers::TestChain chain ({ sampleRate, blockSize, 2, "Main" });
-        chain.apply (setting.values);
-        chain.prepare();
-
-        bench::timeBlocks (state, blockSize, [&] (auto& buffer) { chain.chain.process (buffer); });
-
-        const auto samples = (double) state.iterations() * blockSize;
-        state.counters["x_realtime"] = benchmark::Counter (samples / sampleRate, benchmark::Counter::kIsRate);
-    }
-
     const int registered = [] {
         for (const auto& setting : settings)
             for (const auto sampleRate : { 44100.0, 48000.0, 96000.0 })
@@ -45,7 +31,7 @@ namespace
                 {
                     const auto name = juce::String ("Chain/") + setting.name + "/" + juce::String ((int) sampleRate) + "/" + juce::String (blockSize);
                     benchmark::RegisterBenchmark (name.toRawUTF8(), [&setting, sampleRate, blockSize] (benchmark::State& state) {
-                        chainBenchmark (state, setting, sampleRate, blockSize);
+                        bench::timeChain (state, setting.values, sampleRate, blockSize);
                     })->Unit (benchmark::kMicrosecond);
                 }
         return 0;
