@@ -4,9 +4,6 @@
 
 namespace
 {
-    /** Outputs summed together, so that the sum over one tap runs across consecutive outputs. */
-    constexpr size_t tileLength = 16;
-
     /** Moves the last historyLength samples of the line (history followed by numSamples new ones)
         to its start. */
     void keepHistory (double* line, size_t historyLength, size_t numSamples) noexcept
@@ -56,24 +53,31 @@ HalfBandOversampler::HalfBand::HalfBand (const juce::dsp::FIR::Coefficients<doub
 
 void HalfBandOversampler::HalfBand::sumPairs (const double* line, double* out, size_t numSamples) const noexcept
 {
+    // Each pass runs over the whole block and adds two taps, in order, to every output.
     const auto history = historyLength();
+    std::fill (out, out + numSamples, 0.0);
+    size_t p = 0;
 
-    for (size_t start = 0; start < numSamples; start += tileLength)
+    for (; p + 1 < pairTaps.size(); p += 2)
     {
-        double sums[tileLength] = {};
-        const auto* base = line + start;
+        const auto tap = pairTaps[p], nextTap = pairTaps[p + 1];
+        const auto* early = line + p;
+        const auto* late = line + history - p;
 
-        for (size_t p = 0; p < pairTaps.size(); ++p)
+        for (size_t i = 0; i < numSamples; ++i)
         {
-            const auto tap = pairTaps[p];
-            const auto* early = base + p;
-            const auto* late = base + history - p;
-
-            for (size_t i = 0; i < tileLength; ++i)
-                sums[i] += (early[i] + late[i]) * tap;
+            const auto sum = out[i] + (early[i] + late[i]) * tap;
+            out[i] = sum + (early[i + 1] + late[i - 1]) * nextTap;
         }
+    }
 
-        std::copy_n (sums, std::min (tileLength, numSamples - start), out + start);
+    if (p < pairTaps.size())
+    {
+        const auto* early = line + p;
+        const auto* late = line + history - p;
+
+        for (size_t i = 0; i < numSamples; ++i)
+            out[i] += (early[i] + late[i]) * pairTaps[p];
     }
 }
 
@@ -86,10 +90,9 @@ HalfBandOversampler::Stage::Stage (double transitionWidthUp, double stopbandDbUp
 
 void HalfBandOversampler::Stage::initProcessing (size_t numChannels, size_t maxInputSamples)
 {
-    // The lines have a tile's room past the block: sumPairs reads whole tiles.
     buffer.setSize (numChannels, 2 * maxInputSamples);
-    upLine.setSize (numChannels, up.historyLength() + maxInputSamples + tileLength);
-    downEvenLine.setSize (numChannels, down.historyLength() + maxInputSamples + tileLength);
+    upLine.setSize (numChannels, up.historyLength() + maxInputSamples);
+    downEvenLine.setSize (numChannels, down.historyLength() + maxInputSamples);
     downOddLine.setSize (numChannels, down.pairTaps.size() + maxInputSamples);
     sums.assign (maxInputSamples, 0.0);
 }
