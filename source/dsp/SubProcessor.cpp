@@ -50,8 +50,7 @@ SubProcessor::SubProcessor (stk::Stk& context, juce::String chainName)
     {
         for (auto* bank : { &bankA, &bankB })
         {
-            (*bank)[(size_t) i] = std::make_unique<juce::dsp::Oversampling<double>> (
-                2, (size_t) i, juce::dsp::Oversampling<double>::filterHalfBandFIREquiripple, true, false);
+            (*bank)[(size_t) i] = std::make_unique<HalfBandOversampler> (2, (size_t) i);
             (*bank)[(size_t) i]->reset();
         }
     }
@@ -142,9 +141,8 @@ void SubProcessor::prepareToPlay (juce::dsp::ProcessSpec newSpec)
         {
             auto& oversampler = (*bank)[(size_t) i];
 
-            if (oversampler->numChannels != (size_t) numChannels)
-                oversampler = std::make_unique<juce::dsp::Oversampling<double>> (
-                    (size_t) numChannels, (size_t) i, juce::dsp::Oversampling<double>::filterHalfBandFIREquiripple, true, false);
+            if (oversampler->getNumChannels() != (size_t) numChannels)
+                oversampler = std::make_unique<HalfBandOversampler> ((size_t) numChannels, (size_t) i);
 
             oversampler->initProcessing ((size_t) maxBlock);
             oversampler->reset();

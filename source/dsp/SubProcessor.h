@@ -16,6 +16,7 @@
 // equaliser's stages run in EqualiserPass.
 
 #include "EqualiserPass.h"
+#include "HalfBandOversampler.h"
 #include "K382.h"
 #include "MDelayLine2.h"
 #include "MSIIR.h"
@@ -204,7 +205,7 @@ private:
     void markStages (std::uint32_t stages) noexcept { pendingStages.fetch_or (stages, std::memory_order_release); }
     bool isOn (Field field) const noexcept { return getField (field) != 0.0f; }
     bool stageSwitch (const juce::String& identifier) const noexcept;
-    juce::dsp::Oversampling<double>& oversampler (bool bankA) noexcept;
+    HalfBandOversampler& oversampler (bool bankA) noexcept;
     int oversamplingFactor() const noexcept { return 1 << ratioIndex.load (std::memory_order_relaxed); }
 
     // identity
@@ -248,7 +249,7 @@ private:
     std::array<std::unique_ptr<K382>, 2> tiboStages;
 
     // oversamplers: bank A (Soul and O2) and bank B (MOD), x1 .. x8
-    std::array<std::unique_ptr<juce::dsp::Oversampling<double>>, numRatios> bankA, bankB;
+    std::array<std::unique_ptr<HalfBandOversampler>, numRatios> bankA, bankB;
     std::atomic<int> ratioIndex { 0 };
     std::atomic<int> latencySamples { 0 };
 

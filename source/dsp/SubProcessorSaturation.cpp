@@ -170,7 +170,7 @@ void SubProcessor::updateOS() noexcept
     latencySamples.store (juce::jlimit (0, MDelayLine2::maxDelaySamples, latency), std::memory_order_relaxed);
 }
 
-juce::dsp::Oversampling<double>& SubProcessor::oversampler (bool fromBankA) noexcept
+HalfBandOversampler& SubProcessor::oversampler (bool fromBankA) noexcept
 {
     return *(fromBankA ? bankA : bankB)[(size_t) ratioIndex.load (std::memory_order_relaxed)];
 }

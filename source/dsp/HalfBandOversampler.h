@@ -1,0 +1,98 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <vector>
+
+/** x1 to x8 oversampling through cascaded half-band FIR stages, giving the output and latency of
+    juce::dsp::Oversampling<double> built with filterHalfBandFIREquiripple, maximum quality and
+    fractional latency: the same coefficients from JUCE's equiripple design, the same sums in the
+    same order. What differs is the runner: each stage skips the zero taps, adds the symmetric
+    taps before multiplying, and keeps its history in a line that the block is appended to, so no
+    state shifts per sample and the sums over consecutive outputs vectorise.
+
+    Note: initProcessing allocates; reset and the process calls neither allocate nor lock. */
+class HalfBandOversampler
+{
+public:
+    /** @param numChannels  channels held (the up-sampled block always has this many)
+        @param factorLog2   0 to 3: x1 (a copy), x2, x4 or x8 */
+    HalfBandOversampler (size_t numChannels, size_t factorLog2);
+
+    //==============================================================================
+    /** Sizes every buffer for blocks of up to maxSamplesBeforeOversampling, then resets. */
+    void initProcessing (size_t maxSamplesBeforeOversampling);
+
+    /** Clears the filters' history and the buffers. */
+    void reset() noexcept;
+
+    //==============================================================================
+    /** Up-samples the block; the result lives in this object until the next call. Empty before
+        initProcessing. */
+    juce::dsp::AudioBlock<double> processSamplesUp (const juce::dsp::AudioBlock<const double>& inputBlock) noexcept;
+
+    /** Down-samples the block last returned by processSamplesUp into outputBlock. */
+    void processSamplesDown (juce::dsp::AudioBlock<double>& outputBlock) noexcept;
+
+    //==============================================================================
+    /** Delay of the round trip at the base rate; may be fractional. Note: report it to the host. */
+    double getLatencyInSamples() const noexcept;
+
+    size_t getOversamplingFactor() const noexcept { return (size_t) 1 << stages.size(); }
+    size_t getNumChannels() const noexcept { return numChannels; }
+
+private:
+    /** Sample storage of several channels, one contiguous run per channel. */
+    struct Channels
+    {
+        void setSize (size_t numChannels, size_t numSamples);
+        void clear() noexcept;
+        double* channel (size_t index) noexcept { return samples.data() + index * stride; }
+        juce::dsp::AudioBlock<double> block (size_t numSamples) noexcept;
+
+        std::vector<double> samples;
+        std::vector<double*> pointers;
+        size_t stride = 0;
+    };
+
+    /** One x2 half-band filter (up or down): the taps at even distance from the ends, which pair up
+        by symmetry, and the centre tap. */
+    struct HalfBand
+    {
+        explicit HalfBand (const juce::dsp::FIR::Coefficients<double>& coefficients);
+
+        /** Samples of history the pair sums reach back over. */
+        size_t historyLength() const noexcept { return 2 * pairTaps.size() - 1; }
+
+        /** out[i] = sum over p of (line[i + p] + line[i + history - p]) x pairTaps[p], in the order of p. */
+        void sumPairs (const double* line, double* out, size_t numSamples) const noexcept;
+
+        std::vector<double> pairTaps;
+        double centreTap = 0.0;
+        size_t order = 0;
+    };
+
+    /** One x2 stage: its filters, history lines and the up-sampled buffer it owns. */
+    struct Stage
+    {
+        Stage (double transitionWidthUp, double stopbandDbUp, double transitionWidthDown, double stopbandDbDown);
+
+        void initProcessing (size_t numChannels, size_t maxInputSamples);
+        void reset() noexcept;
+        void processUp (const juce::dsp::AudioBlock<const double>& input) noexcept;
+        void processDown (juce::dsp::AudioBlock<double>& output) noexcept;
+        double latencySamples() const noexcept;
+
+        HalfBand up, down;
+        Channels buffer, upLine, downEvenLine, downOddLine;
+        std::vector<double> sums;
+    };
+
+    size_t numChannels;
+    std::vector<Stage> stages;
+    Channels passBuffer;
+    bool isReady = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HalfBandOversampler)
+};
