@@ -2,6 +2,7 @@
 
 #include "../platform/SharedDocuments.h"
 #include "../presets/PresetFile.h"
+#include "../presets/PresetFolderEdits.h"
 #include "../presets/PresetManager.h"
 #include "../presets/SettingsEntry.h"
 #include "../presets/StateCodec.h"
@@ -559,12 +560,8 @@ void PluginProcessor::restoreMissingOrBadParameterValues (juce::ValueTree& newSt
 
 void PluginProcessor::setDefaultPresetParam (juce::var value, juce::String key, juce::String treeName)
 {
-    const ScopedPresetFolderLock lock (presetsFolder);
-
     // Every Default file (a case-sensitive file system may hold several) is edited on its own content.
-    for (const auto& file : PresetManager (presetsFolder).fillTheFileArray ({}))
-        if (PresetManager::isDefaultPreset (file))
-            preset_file::rewrite (file, [&] (juce::XmlElement& xml) { settings_entry::write (xml, treeName, key, value); });
+    preset_folder_edits::editDefaultPresets (presetsFolder, [&] (juce::XmlElement& xml) { settings_entry::write (xml, treeName, key, value); });
 }
 
 void PluginProcessor::setEXTRAState (juce::var value, juce::String key, juce::String treeName)
