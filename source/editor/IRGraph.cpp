@@ -125,14 +125,8 @@ void IRGraph::resized()
     inPlotBtn.setBounds ((int) (0.865f * w), (int) (0.015f * h), (int) (0.03f * w), (int) (0.1f * h));
     outPlotBtn.setBounds ((int) (0.8955f * w), (int) (0.015f * h), (int) (0.036f * w), (int) (0.1f * h));
 
-    for (auto [button, look] : { std::pair { &inPlotBtn, &inPlotLAF }, std::pair { &outPlotBtn, &outPlotLAF } })
-    {
-        const auto bw = (float) button->getWidth(), bh = (float) button->getHeight();
-        look->buttonSize = { bw, bh };
-        look->imageSize = { bw, bh };
-        look->imageCentre = { bw / 2.0f, bh / 2.0f };
-        look->needsAttach = true;
-    }
+    inPlotLAF.fitTo (inPlotBtn);
+    outPlotLAF.fitTo (outPlotBtn);
 }
 
 void IRGraph::timerCallback()

@@ -27,24 +27,6 @@ namespace
     const juce::Rectangle<float> rangeUpArea { 0.0f, 515.0f, 35.0f, 20.0f };
     const juce::Rectangle<float> rangeDownArea { 0.0f, 685.0f, 35.0f, 20.0f };
 
-    void fitLook (LAFs::ButtonLAF& look, const juce::Component& button)
-    {
-        const auto w = (float) button.getWidth(), h = (float) button.getHeight();
-        look.buttonSize = { w, h };
-        look.imageSize = { w, h };
-        look.imageCentre = { w / 2.0f, h / 2.0f };
-        look.needsAttach = true;
-    }
-
-    void fitLook (LAFs::SliderLAF& look, const juce::Component& slider)
-    {
-        const auto w = (float) slider.getWidth(), h = (float) slider.getHeight();
-        look.sliderSize = { w, h };
-        look.imageSize = { w, h };
-        look.imageCentre = { w / 2.0f, h / 2.0f };
-        look.needsAttach = true;
-    }
-
     juce::Image background (bool dark, bool analyserShown)
     {
         if (dark)
@@ -209,29 +191,29 @@ void PluginEditor::resized()
     mainPanel.setBounds (0, 0, w, window_size::scaled ({ 0.0f, 0.0f, 0.0f, DesignSize::panelHeight }, w, h, designHeight).getHeight());
 
     place (menuBtn, menuArea);
-    fitLook (menuLAF, menuBtn);
+    menuLAF.fitTo (menuBtn);
 
     place (themeBtn, themeArea);
-    fitLook (themeLAF, themeBtn);
+    themeLAF.fitTo (themeBtn);
 
     const auto aboutWidth = (int) (0.6f * (float) w), aboutHeight = (int) (0.5f * (float) h);
     aboutWindow.setBounds ((int) (0.5f * (float) w) - aboutWidth / 2, (int) (0.5f * (float) h) - aboutHeight / 2,
                            aboutWidth, aboutHeight);
 
     place (plotterBtn, plotterArea);
-    fitLook (plotterLAF, plotterBtn);
+    plotterLAF.fitTo (plotterBtn);
 
     place (irGraph, graphArea);
 
     place (rangeSldr, rangeSliderArea);
-    fitLook (rangeSldrLAF, rangeSldr);
+    rangeSldrLAF.fitTo (rangeSldr);
     // JUCE needs a drag distance of at least one pixel.
     rangeSldr.setMouseDragSensitivity (juce::jmax (1, (int) (0.9f * (float) rangeSldr.getHeight())));
 
     place (rangeUpBtn, rangeUpArea);
-    fitLook (rangeUpLAF, rangeUpBtn);
+    rangeUpLAF.fitTo (rangeUpBtn);
     place (rangeDownBtn, rangeDownArea);
-    fitLook (rangeDownLAF, rangeDownBtn);
+    rangeDownLAF.fitTo (rangeDownBtn);
 }
 
 void PluginEditor::paint (juce::Graphics& g)

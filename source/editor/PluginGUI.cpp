@@ -255,11 +255,7 @@ void PluginGUI::setButtonPos (int x, int y, int w, int h, juce::ToggleButton& bu
     button.setBounds ((int) ((float) x * 0.5f * W / panelDesignSize.x), (int) ((float) y * 0.5f * H / panelDesignSize.y),
                       (int) ((float) w * 0.5f * W / panelDesignSize.x), (int) ((float) h * 0.5f * H / panelDesignSize.y));
 
-    const auto bw = (float) button.getWidth(), bh = (float) button.getHeight();
-    look.buttonSize = { bw, bh };
-    look.imageSize = { bw, bh };
-    look.imageCentre = { 0.5f * bw, 0.5f * bh };
-    look.needsAttach = true;
+    look.fitTo (button);
 }
 
 void PluginGUI::setSliderPos (int x, int y, int w, int h, juce::Slider& slider, LAFs::SliderLAF& look)
@@ -274,11 +270,8 @@ void PluginGUI::setSliderPos (int x, int y, int w, int h, juce::Slider& slider, 
     if (look.sliderType == LAFs::SliderLAF::NoImage)
         return;
 
+    look.fitTo (slider);
     const auto sw = (float) slider.getWidth(), sh = (float) slider.getHeight();
-    look.sliderSize = { sw, sh };
-    look.imageSize = { sw, sh };
-    look.imageCentre = { 0.5f * sw, 0.5f * sh };
-    look.needsAttach = true;
 
     // JUCE needs a drag distance of at least one pixel.
     const auto setDrag = [&slider] (int distance) { slider.setMouseDragSensitivity (juce::jmax (1, distance)); };

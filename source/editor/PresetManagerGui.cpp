@@ -382,11 +382,7 @@ void PresetManagerGui::resized()
     const auto place = [&] (juce::ToggleButton& button, LAFs::ButtonLAF& look, float x, float width)
     {
         button.setBounds (across (x), down (0.0f), across (width), down (designSize.y));
-        const auto bw = (float) button.getWidth(), bh = (float) button.getHeight();
-        look.buttonSize = { bw, bh };
-        look.imageSize = { bw, bh };
-        look.imageCentre = { bw / 2.0f, bh / 2.0f };
-        look.needsAttach = true;
+        look.fitTo (button);
     };
 
     place (saveButton, saveLAF, 0.0f, 28.0f);

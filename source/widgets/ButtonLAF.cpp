@@ -182,6 +182,15 @@ namespace LAFs
         mouseDownPos = { (int) (buttonSize.width * 0.5f), (int) (buttonSize.height * 0.5f) };
     }
 
+    void ButtonLAF::fitTo (const juce::Component& placed) noexcept
+    {
+        const auto w = (float) placed.getWidth(), h = (float) placed.getHeight();
+        buttonSize = { w, h };
+        imageSize = { w, h };
+        imageCentre = { 0.5f * w, 0.5f * h };
+        needsAttach = true;
+    }
+
     void ButtonLAF::releaseButton()
     {
         if (auto* b = button.getComponent())

@@ -39,6 +39,9 @@ namespace LAFs
         /** Takes the next click as a press at the image's centre, so that a click made by code (the
             owner mirroring another switch) is never set back as a press beside the image. */
         void primeClickAtCentre() noexcept;
+        /** Takes the button's current size as the size of the button and its image, centred, and
+            attaches again at the next paint: what every owner does after placing the button. */
+        void fitTo (const juce::Component& button) noexcept;
         /** Copy buttons only: the "to A" frames when state is non-zero, else the "to B" frames. */
         void changeImageOfLAF (ButtonTypes type, int state);
 

@@ -75,6 +75,15 @@ namespace LAFs
         }
     }
 
+    void SliderLAF::fitTo (const juce::Component& placed) noexcept
+    {
+        const auto w = (float) placed.getWidth(), h = (float) placed.getHeight();
+        sliderSize = { w, h };
+        imageSize = { w, h };
+        imageCentre = { 0.5f * w, 0.5f * h };
+        needsAttach = true;
+    }
+
     SliderLAF::Strip SliderLAF::stripFor (SliderTypes type, int themeFlag) noexcept
     {
         const auto* row = artwork::findStripRow (stripRows, type);

@@ -38,6 +38,10 @@ namespace LAFs
         /** Loads the strip of a kind for the current theme and cuts it into its frames. */
         void setupLAF (SliderTypes type);
 
+        /** Takes the slider's current size as the size of the slider and its image, centred, and
+            attaches again at the next paint: what every owner does after placing the slider. */
+        void fitTo (const juce::Component& slider) noexcept;
+
         /** The strip resource of a kind for a theme (1 bright) and the frames its look uses. */
         struct Strip { int resource, numFrames; };
         static Strip stripFor (SliderTypes type, int theme) noexcept;
