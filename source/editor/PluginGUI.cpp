@@ -309,11 +309,9 @@ void PluginGUI::setSliderPos (int x, int y, int w, int h, juce::Slider& slider, 
 
 void PluginGUI::resized()
 {
-    const auto W = (float) getWidth(), H = (float) getHeight();
-    const auto placeInDesignUnits = [&] (juce::Component& child, float x, float y, float w, float h)
+    const auto placeInDesignUnits = [this] (juce::Component& child, float x, float y, float w, float h)
     {
-        child.setBounds ((int) (x * W / panelDesignSize.x), (int) (y * H / panelDesignSize.y),
-                         (int) (w * W / panelDesignSize.x), (int) (h * H / panelDesignSize.y));
+        child.setBounds (window_size::scaled ({ x, y, w, h }, getWidth(), getHeight(), panelDesignSize.y));
     };
 
     for (const auto& row : panel_controls::rows())
