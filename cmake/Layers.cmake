@@ -169,3 +169,9 @@ foreach(entry IN LISTS source_entries)
         message(FATAL_ERROR "source/${entry} belongs to no layer: add a folder to the table in cmake/Layers.cmake")
     endif()
 endforeach()
+
+# The vector sine repeats the C library's sinf step for step, so the compiler may fuse none of its
+# multiplies and adds.
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    set_source_files_properties(${CMAKE_SOURCE_DIR}/source/dsp/SineLanes.cpp PROPERTIES COMPILE_OPTIONS -ffp-contract=off)
+endif()

@@ -2,6 +2,7 @@
 
 #include "RampTargets.h"
 #include "SimdSupport.h"
+#include "SineLanes.h"
 
 #include <climits>
 #include <cmath>
@@ -37,14 +38,6 @@ namespace
         const auto s2Squared = s2 * s2;
         const auto s3 = std::sin (s2 + s2Squared * s2Squared - 0.1f);
         return s3 + s3 * s3 - 0.1f;
-    }
-
-    /** out[i] = sin (in[i]) for numLanes values: the C library's sinf, called in a loop of its own
-        so that the calls overlap. */
-    void sinOfLanes (const float* in, float* out, int numLanes) noexcept
-    {
-        for (int i = 0; i < numLanes; ++i)
-            out[i] = std::sin (in[i]);
     }
 
 #if K715_HAS_SSE2
@@ -264,7 +257,7 @@ void K382::renderPairs (double* left, double* right, int numSamples) noexcept
             alignas (16) float sines[2 * chunkLength];
             const auto offset = _mm_set1_ps (0.1f);
 
-            sinOfLanes (shaped, sines, numLanes); // s1
+            sine_lanes::sinOf (shaped, sines, numLanes); // s1
 
             for (int i = 0; i < numLanes; i += 4)
             {
@@ -274,7 +267,7 @@ void K382::renderPairs (double* left, double* right, int numSamples) noexcept
                 _mm_store_ps (shaped + i, _mm_sub_ps (_mm_add_ps (s1, _mm_mul_ps (s1Fourth, s1Fourth)), offset));
             }
 
-            sinOfLanes (shaped, sines, numLanes); // s2
+            sine_lanes::sinOf (shaped, sines, numLanes); // s2
 
             for (int i = 0; i < numLanes; i += 4)
             {
@@ -283,7 +276,7 @@ void K382::renderPairs (double* left, double* right, int numSamples) noexcept
                 _mm_store_ps (shaped + i, _mm_sub_ps (_mm_add_ps (s2, _mm_mul_ps (s2Squared, s2Squared)), offset));
             }
 
-            sinOfLanes (shaped, sines, numLanes); // s3
+            sine_lanes::sinOf (shaped, sines, numLanes); // s3
 
             for (int i = 0; i < numLanes; i += 4)
             {
