@@ -175,3 +175,9 @@ endforeach()
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     set_source_files_properties(${CMAKE_SOURCE_DIR}/source/dsp/SineLanes.cpp PROPERTIES COMPILE_OPTIONS -ffp-contract=off)
 endif()
+
+# The saturation's block loops are written to be vectorised; GCC's -O2 cost model leaves loops of
+# unknown length scalar.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set_source_files_properties(${CMAKE_SOURCE_DIR}/source/dsp/K382.cpp PROPERTIES COMPILE_OPTIONS -fvect-cost-model=dynamic)
+endif()

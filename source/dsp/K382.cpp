@@ -4,8 +4,10 @@
 #include "SimdSupport.h"
 #include "SineLanes.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -20,7 +22,9 @@ namespace
     /** Three cubic soft clips of the drive clamped to [-1, 1], before the make-up gain. */
     inline float softClips (float drive) noexcept
     {
-        auto y = juce::jlimit (-1.0f, 1.0f, drive);
+        // As juce::jlimit (-1, 1, drive), a NaN kept, in a form the compiler can vectorise.
+        auto y = 1.0f < drive ? 1.0f : drive;
+        y = y < -1.0f ? -1.0f : y;
 
         for (int i = 0; i < 3; ++i)
             y = 1.5f * y * (1.0f - y * y / 3.0f);
@@ -40,23 +44,217 @@ namespace
         return s3 + s3 * s3 - 0.1f;
     }
 
-#if K715_HAS_SSE2
-    /** softClips on each lane. */
-    inline __m128 softClipsOfQuad (__m128 drive) noexcept
+} // namespace
+
+//==============================================================================
+namespace
+{
+    using VolumeRamp = juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear>;
+
+    /** What the block renderer of a stereo pair works on: the stage's volume ramp and its DC
+        blockers' coefficients and states, held apart from K382 so that one body can be built for
+        two instruction sets. */
+    struct PairRenderState
     {
-        const auto one = _mm_set1_ps (1.0f);
-        // min (1, x) and max (-1, x) in this operand order keep a NaN, as jlimit does.
-        auto y = _mm_max_ps (_mm_set1_ps (-1.0f), _mm_min_ps (one, drive));
+        VolumeRamp& volumeRamp;
+        double dcCoefficients[2];
+        double dcStates[2];
+    };
 
-        for (int i = 0; i < 3; ++i)
-            y = _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (1.5f), y),
-                            _mm_sub_ps (one, _mm_div_ps (_mm_mul_ps (y, y), _mm_set1_ps (3.0f))));
+    /** The DC blockers of both channels over a chunk, each channel's values together (left,
+        then right): lowPassed[i] is the blocker's state after shaped[i]. A state that is not
+        finite (only ever from an input that is not) restarts as OnePoleLP::process restarts it;
+        the chunk is then run again for it. */
+    [[gnu::always_inline]] inline void runDcBlockers (const float* shaped, double* lowPassed, int length, PairRenderState& state) noexcept
+    {
+        const double coefficients[2] { state.dcCoefficients[0], state.dcCoefficients[1] };
+        const double inputWeights[2] { 1.0 - coefficients[0], 1.0 - coefficients[1] };
+        const double startStates[2] { state.dcStates[0], state.dcStates[1] };
+        auto left = startStates[0], right = startStates[1];
 
-        return y;
+        // The two recurrences side by side, so that each runs in the other's latency.
+        for (int i = 0; i < length; ++i)
+        {
+            left = inputWeights[0] * (double) shaped[i] + coefficients[0] * left;
+            right = inputWeights[1] * (double) shaped[length + i] + coefficients[1] * right;
+            lowPassed[i] = left;
+            lowPassed[length + i] = right;
+        }
+
+        auto numNotFinite = 0;
+
+        for (int i = 0; i < 2 * length; ++i)
+            numNotFinite += std::abs (lowPassed[i]) <= std::numeric_limits<double>::max() ? 0 : 1;
+
+        if (numNotFinite != 0)
+        {
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                auto blocker = startStates[channel];
+
+                for (int i = channel * length; i < (channel + 1) * length; ++i)
+                {
+                    blocker = inputWeights[channel] * (double) shaped[i] + coefficients[channel] * blocker;
+                    lowPassed[i] = blocker;
+
+                    if (! std::isfinite (blocker))
+                        blocker = OnePoleLP::silentShaperState;
+                }
+
+                (channel == 0 ? left : right) = blocker;
+            }
+        }
+
+        state.dcStates[0] = left;
+        state.dcStates[1] = right;
     }
 
+    /** softClips on values[0] to values[numValues - 1]. values must hold numValues rounded up
+        to a multiple of 8; the values past numValues are clipped too. */
+    [[gnu::always_inline]] inline void softClipsOfValues (float* values, int numValues) noexcept
+    {
+#if defined(__GNUC__) || defined(__clang__)
+        // Eight lanes with the compiler's own lane-wise operators (GCC leaves the scalar loop's
+        // clamp as branches).
+        using Lanes = float __attribute__ ((vector_size (32)));
+        const Lanes one { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f };
+
+        for (int i = 0; i < numValues; i += 8)
+        {
+            Lanes y;
+            std::memcpy (&y, values + i, sizeof (y));
+            y = one < y ? one : y;
+            y = y < -one ? -one : y;
+
+            for (int k = 0; k < 3; ++k)
+                y = 1.5f * y * (1.0f - y * y / 3.0f);
+
+            std::memcpy (values + i, &y, sizeof (y));
+        }
+#else
+        for (int i = 0; i < numValues; ++i)
+            values[i] = softClips (values[i]);
+#endif
+    }
+
+    /** K382::renderSample over a stereo block, left then right for each sample, a chunk at a
+        time: the volumes and drives of a chunk first, then the shapers over both channels' drives
+        at once (they keep no state), then the DC blockers and the blend. Each value goes through
+        the same operations in the same precision as in renderSample. */
+    template <bool isStageCascade>
+    [[gnu::always_inline]] inline void renderPairChunks (PairRenderState& state, double* left, double* right, int numSamples) noexcept
+    {
+        constexpr int chunkLength = 64;
+        alignas (32) float volumes[2 * chunkLength];
+        alignas (32) float shaped[2 * chunkLength]; // a multiple of 8
+        alignas (32) double lowPassed[2 * chunkLength];
+
+        const auto makeUpGain = isStageCascade ? kAltGainCompensate : kGainCompensate;
+
+        for (int start = 0; start < numSamples; start += chunkLength)
+        {
+            // Each channel's values lie together: the left channel's length values, then the right's.
+            const auto length = juce::jmin (chunkLength, numSamples - start);
+            const auto numValues = 2 * length;
+            auto* l = left + start;
+            auto* r = right + start;
+
+            if (state.volumeRamp.isSmoothing())
+            {
+                for (int i = 0; i < length; ++i)
+                {
+                    volumes[i] = (float) state.volumeRamp.getNextValue();
+                    volumes[length + i] = (float) state.volumeRamp.getNextValue();
+                }
+            }
+            else
+            {
+                std::fill (volumes, volumes + numValues, (float) state.volumeRamp.getTargetValue());
+            }
+
+            for (int i = 0; i < length; ++i)
+                shaped[i] = (float) ((double) volumes[i] * l[i]);
+
+            for (int i = 0; i < length; ++i)
+                shaped[length + i] = (float) ((double) volumes[length + i] * r[i]);
+
+            if constexpr (isStageCascade)
+            {
+                // The three shapers level by level, each sine over all values at once.
+                sine_lanes::sinOf (shaped, shaped, numValues); // s1
+
+                for (int i = 0; i < numValues; ++i)
+                {
+                    const auto s1 = shaped[i];
+                    const auto s1Squared = s1 * s1;
+                    const auto s1Fourth = s1Squared * s1Squared;
+                    shaped[i] = s1 + s1Fourth * s1Fourth - 0.1f;
+                }
+
+                sine_lanes::sinOf (shaped, shaped, numValues); // s2
+
+                for (int i = 0; i < numValues; ++i)
+                {
+                    const auto s2 = shaped[i];
+                    const auto s2Squared = s2 * s2;
+                    shaped[i] = s2 + s2Squared * s2Squared - 0.1f;
+                }
+
+                sine_lanes::sinOf (shaped, shaped, numValues); // s3
+
+                for (int i = 0; i < numValues; ++i)
+                {
+                    const auto s3 = shaped[i];
+                    shaped[i] = s3 + s3 * s3 - 0.1f;
+                }
+
+                runDcBlockers (shaped, lowPassed, length, state);
+
+                for (int i = 0; i < numValues; ++i)
+                    shaped[i] = (float) ((double) shaped[i] - lowPassed[i]);
+            }
+            else
+            {
+                softClipsOfValues (shaped, numValues);
+            }
+
+            for (int i = 0; i < length; ++i)
+                l[i] = (double) (1.0f - volumes[i]) * l[i] + (double) (shaped[i] * makeUpGain);
+
+            for (int i = 0; i < length; ++i)
+                r[i] = (double) (1.0f - volumes[length + i]) * r[i] + (double) (shaped[length + i] * makeUpGain);
+        }
+    }
+
+    template <bool isStageCascade>
+    void renderPairChunksBaseline (PairRenderState& state, double* left, double* right, int numSamples) noexcept
+    {
+        renderPairChunks<isStageCascade> (state, left, right, numSamples);
+    }
+
+#if K715_CAN_DISPATCH_FMA
+    // The same body for AVX2, eight floats or four doubles per instruction. Without fused
+    // multiply-adds: the compiler may not fuse what renderSample rounds twice.
+    template <bool isStageCascade>
+    [[gnu::target ("avx2")]] void renderPairChunksWide (PairRenderState& state, double* left, double* right, int numSamples) noexcept
+    {
+        renderPairChunks<isStageCascade> (state, left, right, numSamples);
+    }
+
+    bool processorHasWideVectors() noexcept
+    {
+        __builtin_cpu_init(); // may run before the constructors that would call it
+        return __builtin_cpu_supports ("avx2");
+    }
+#else
+    bool processorHasWideVectors() noexcept
+    {
+        return false;
+    }
 #endif
 } // namespace
+
+std::atomic<bool> K382::wideVectors { processorHasWideVectors() };
 
 //==============================================================================
 K382::K382 (stk::Stk& context)
@@ -214,143 +412,27 @@ void K382::renderStereo (double* left, double* right, int numSamples) noexcept
 template <bool isStageCascade>
 void K382::renderPairs (double* left, double* right, int numSamples) noexcept
 {
-#if K715_HAS_SSE2
-    // Lane 0 is the left channel, lane 1 the right; each lane repeats the scalar steps of
-    // renderSample exactly, so the result does not depend on the path taken. The shapers of a
-    // chunk, which keep no state, run over all its lanes at once; the volume ramp and the DC
-    // blockers, which carry state from sample to sample, run before and after them.
-    constexpr int chunkLength = 64;
-    alignas (16) float volumes[2 * chunkLength], shaped[2 * chunkLength];
+    PairRenderState state { volumeRamp,
+                            { dcBlockers[0].getCoefficient(), dcBlockers[1].getCoefficient() },
+                            { dcBlockers[0].getState(), dcBlockers[1].getState() } };
 
-    const auto makeUpGain = _mm_set1_ps (isStageCascade ? kAltGainCompensate : kGainCompensate);
-    const auto coefficient = _mm_setr_pd (dcBlockers[0].getCoefficient(), dcBlockers[1].getCoefficient());
-    const auto inputWeight = _mm_sub_pd (_mm_set1_pd (1.0), coefficient);
-    const auto largestFinite = _mm_set1_pd (std::numeric_limits<double>::max());
-    const auto restartState = _mm_set1_pd (OnePoleLP::silentShaperState);
-    auto state = _mm_setr_pd (dcBlockers[0].getState(), dcBlockers[1].getState());
-
-    for (int start = 0; start < numSamples; start += chunkLength)
-    {
-        const auto length = juce::jmin (chunkLength, numSamples - start);
-        auto* l = left + start;
-        auto* r = right + start;
-
-        for (int i = 0; i < length; ++i)
-        {
-            const auto leftVolume = (float) volumeRamp.getNextValue();
-            const auto rightVolume = (float) volumeRamp.getNextValue();
-            const auto pairVolume = _mm_setr_ps (leftVolume, rightVolume, 0.0f, 0.0f);
-            const auto drive = _mm_cvtpd_ps (_mm_mul_pd (_mm_cvtps_pd (pairVolume), _mm_setr_pd (l[i], r[i])));
-            _mm_store_sd (reinterpret_cast<double*> (volumes + 2 * i), _mm_castps_pd (pairVolume));
-            _mm_store_sd (reinterpret_cast<double*> (shaped + 2 * i), _mm_castps_pd (drive));
-        }
-
-        // Whole quads; the lanes past the chunk's end are shaped and ignored.
-        const auto numLanes = (2 * length + 3) & ~3;
-
-        for (int i = 2 * length; i < numLanes; ++i)
-            shaped[i] = 0.0f;
-
-        if constexpr (isStageCascade)
-        {
-            // The three shapers level by level over the chunk, each sine over all lanes at once.
-            alignas (16) float sines[2 * chunkLength];
-            const auto offset = _mm_set1_ps (0.1f);
-
-            sine_lanes::sinOf (shaped, sines, numLanes); // s1
-
-            for (int i = 0; i < numLanes; i += 4)
-            {
-                const auto s1 = _mm_load_ps (sines + i);
-                const auto s1Squared = _mm_mul_ps (s1, s1);
-                const auto s1Fourth = _mm_mul_ps (s1Squared, s1Squared);
-                _mm_store_ps (shaped + i, _mm_sub_ps (_mm_add_ps (s1, _mm_mul_ps (s1Fourth, s1Fourth)), offset));
-            }
-
-            sine_lanes::sinOf (shaped, sines, numLanes); // s2
-
-            for (int i = 0; i < numLanes; i += 4)
-            {
-                const auto s2 = _mm_load_ps (sines + i);
-                const auto s2Squared = _mm_mul_ps (s2, s2);
-                _mm_store_ps (shaped + i, _mm_sub_ps (_mm_add_ps (s2, _mm_mul_ps (s2Squared, s2Squared)), offset));
-            }
-
-            sine_lanes::sinOf (shaped, sines, numLanes); // s3
-
-            for (int i = 0; i < numLanes; i += 4)
-            {
-                const auto s3 = _mm_load_ps (sines + i);
-                _mm_store_ps (shaped + i, _mm_sub_ps (_mm_add_ps (s3, _mm_mul_ps (s3, s3)), offset));
-            }
-        }
-        else
-        {
-            for (int i = 0; i < numLanes; i += 4)
-                _mm_store_ps (shaped + i, softClipsOfQuad (_mm_load_ps (shaped + i)));
-        }
-
-        alignas (16) double lowPassed[2 * chunkLength];
-
-        if constexpr (isStageCascade)
-        {
-            // The DC blockers' recurrence alone, so that its chain of operations is as short as
-            // can be; a state that is not finite (only ever from an input that is not) is caught
-            // afterwards, and the chunk's states are then recomputed with the restart in place.
-            const auto startState = state;
-            auto notFinite = _mm_setzero_pd();
-
-            for (int i = 0; i < length; ++i)
-            {
-                const auto e = _mm_cvtps_pd (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (shaped + 2 * i))));
-                state = _mm_add_pd (_mm_mul_pd (inputWeight, e), _mm_mul_pd (coefficient, state));
-                _mm_store_pd (lowPassed + 2 * i, state);
-                notFinite = _mm_or_pd (notFinite, _mm_cmpnle_pd (_mm_andnot_pd (_mm_set1_pd (-0.0), state), largestFinite));
-            }
-
-            if (_mm_movemask_pd (notFinite) != 0)
-            {
-                state = startState;
-
-                for (int i = 0; i < length; ++i)
-                {
-                    const auto e = _mm_cvtps_pd (_mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (shaped + 2 * i))));
-                    state = _mm_add_pd (_mm_mul_pd (inputWeight, e), _mm_mul_pd (coefficient, state));
-                    _mm_store_pd (lowPassed + 2 * i, state);
-                    const auto isFinite = _mm_cmple_pd (_mm_andnot_pd (_mm_set1_pd (-0.0), state), largestFinite);
-                    state = _mm_or_pd (_mm_and_pd (isFinite, state), _mm_andnot_pd (isFinite, restartState));
-                }
-            }
-        }
-
-        for (int i = 0; i < length; ++i)
-        {
-            auto clipped = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (shaped + 2 * i)));
-
-            if constexpr (isStageCascade)
-                clipped = _mm_cvtpd_ps (_mm_sub_pd (_mm_cvtps_pd (clipped), _mm_load_pd (lowPassed + 2 * i)));
-
-            const auto pairVolume = _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (volumes + 2 * i)));
-            const auto x = _mm_setr_pd (l[i], r[i]);
-            const auto dryWeight = _mm_cvtps_pd (_mm_sub_ps (_mm_set1_ps (1.0f), pairVolume));
-            const auto y = _mm_add_pd (_mm_mul_pd (dryWeight, x), _mm_cvtps_pd (_mm_mul_ps (clipped, makeUpGain)));
-            _mm_storel_pd (l + i, y);
-            _mm_storeh_pd (r + i, y);
-        }
-    }
+#if K715_CAN_DISPATCH_FMA
+    if (wideVectors.load (std::memory_order_relaxed))
+        renderPairChunksWide<isStageCascade> (state, left, right, numSamples);
+    else
+#endif
+        renderPairChunksBaseline<isStageCascade> (state, left, right, numSamples);
 
     if constexpr (isStageCascade)
     {
-        alignas (16) double states[2];
-        _mm_store_pd (states, state);
-        dcBlockers[0].setState (states[0]);
-        dcBlockers[1].setState (states[1]);
+        dcBlockers[0].setState (state.dcStates[0]);
+        dcBlockers[1].setState (state.dcStates[1]);
     }
-#else
-    for (int i = 0; i < numSamples; ++i)
-    {
-        renderSample<isStageCascade> (left[i], 0);
-        renderSample<isStageCascade> (right[i], 1);
-    }
-#endif
+}
+
+bool K382::useWideVectors (bool shouldUse) noexcept
+{
+    const auto allowed = shouldUse && processorHasWideVectors();
+    wideVectors.store (allowed, std::memory_order_relaxed);
+    return allowed;
 }

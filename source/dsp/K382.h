@@ -73,6 +73,11 @@ public:
     /** Renders numSamples samples of one channel in place, as render would one by one. */
     void renderChannel (double* samples, int channel, int numSamples) noexcept;
 
+    /** Lets the block paths use AVX2 where the processor has it (the default), or keeps them to
+        the baseline instruction set; both give the same result. Returns whether they now use
+        AVX2. For comparing the two paths in tests and benchmarks. */
+    static bool useWideVectors (bool shouldUse) noexcept;
+
     /** Applies the requests of the setters. Note: processing thread only. */
     void applyPendingChanges() noexcept;
 
@@ -127,6 +132,8 @@ private:
     juce::SmoothedValue<double, juce::ValueSmoothingTypes::Linear> volumeRamp { 0.0 };
 
     stk::Stk& stkContext;
+
+    static std::atomic<bool> wideVectors;
 
     // hand-off from the setters
     std::atomic<int> requestedMode { clipCascade };

@@ -194,6 +194,7 @@ bool isAvailable (Method method) noexcept
             return true;
         case Method::fourLanesFused:
 #if K715_CAN_DISPATCH_FMA
+            __builtin_cpu_init(); // may run before the constructors that would call it
             return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
 #else
             return false;

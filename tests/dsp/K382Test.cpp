@@ -385,18 +385,23 @@ TEST (K382, SettersFromAnotherThreadNeverDisturbRendering)
 TEST (K382, RenderingABlockGivesExactlyWhatRenderingSampleBySampleGives)
 {
     // Two identical stages: one renders blocks (both channels together, or one channel), the
-    // other sample by sample. Volumes change between blocks so that the ramp moves inside them;
-    // inputs include silence, overload and values that are not finite.
+    // other sample by sample. Volumes change between blocks so that the ramp moves inside them,
+    // and stay for three blocks so that it lands; inputs include silence, overload and values
+    // that are not finite. The block paths run with and without AVX2.
     struct Case { const char* name; K382::SaturationMode mode; bool stereo; bool channelByChannel; };
     const Case cases[] { { "clip, stereo", K382::clipCascade, true, false }, { "sine, stereo", K382::stageCascade, true, false },
                          { "clip, mono", K382::clipCascade, false, false }, { "sine, mono", K382::stageCascade, false, false },
                          { "sine, channel by channel", K382::stageCascade, true, true } };
-    const float volumes[] { 0.5f, 0.08f, 1.0f, 0.0f, 0.3f };
+    const float volumes[] { 0.5f, 0.08f, 1.0f, 1.0f, 1.0f, 0.0f, 0.3f };
     const int blockLengths[] { 300, 1, 64, 65, 129, 512 };
 
+    for (const auto wide : { false, true })
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (c.name);
+        if (K382::useWideVectors (wide) != wide)
+            continue; // no AVX2 here
+
+        SCOPED_TRACE (juce::String (c.name) + (wide ? ", AVX2" : ", baseline"));
         stk::Stk context;
         context.setSampleRate (48000.0);
         K382 byBlock (context), bySample (context);
@@ -414,7 +419,7 @@ TEST (K382, RenderingABlockGivesExactlyWhatRenderingSampleBySampleGives)
         for (int block = 0; block < 30; ++block)
         {
             for (auto* stage : { &byBlock, &bySample })
-                stage->setVolume (volumes[block % 5]);
+                stage->setVolume (volumes[block % 7]);
 
             const auto length = blockLengths[block % 6];
             std::vector<double> left ((size_t) length), right ((size_t) length);
@@ -425,7 +430,7 @@ TEST (K382, RenderingABlockGivesExactlyWhatRenderingSampleBySampleGives)
                 right[(size_t) i] = 0.3 * std::sin (0.01 * (block * 512 + i));
             }
 
-            if (block == 12) // 300 samples at volume 1
+            if (block == 18) // 300 samples at volume 1
                 left[100] = std::numeric_limits<double>::infinity();
             if (block == 14) // 64 samples
                 right[30] = std::numeric_limits<double>::quiet_NaN();
@@ -464,4 +469,6 @@ TEST (K382, RenderingABlockGivesExactlyWhatRenderingSampleBySampleGives)
 
         EXPECT_EQ (numDifferent, 0);
     }
+
+    K382::useWideVectors (true);
 }
