@@ -84,26 +84,36 @@ namespace
     }
 
     /** The reduction and both polynomials of four lanes, fused. */
-    [[gnu::target ("avx2,fma")]] inline __m256d fourSines (__m256d y) noexcept
+    /** The cosine polynomial of four lanes, fused. */
+    [[gnu::target ("avx2,fma")]] inline __m256d fourCosines (__m256d x) noexcept
     {
-        const auto scaled = _mm256_mul_pd (y, _mm256_set1_pd (twoOverPiScaled));
-        const auto q = _mm_srai_epi32 (_mm_add_epi32 (_mm256_cvttpd_epi32 (scaled), _mm_set1_epi32 (0x800000)), 24);
-        const auto x = _mm256_fnmadd_pd (_mm256_cvtepi32_pd (q), _mm256_set1_pd (halfPi), y);
-        const auto sine = fourSinesNearZero (x);
-
         const auto x2 = _mm256_mul_pd (x, x);
         const auto x4 = _mm256_mul_pd (x2, x2);
         const auto cosHigh = _mm256_fmadd_pd (x2, _mm256_set1_pd (c4), _mm256_set1_pd (c3));
         const auto cosLow = _mm256_fmadd_pd (x2, _mm256_set1_pd (c1), _mm256_set1_pd (c0));
         const auto x6 = _mm256_mul_pd (x4, x2);
         const auto cosMid = _mm256_fmadd_pd (x4, _mm256_set1_pd (c2), cosLow);
-        const auto cosine = _mm256_fmadd_pd (x6, cosHigh, cosMid);
+        return _mm256_fmadd_pd (x6, cosHigh, cosMid);
+    }
+
+    /** The reduction and the polynomial of each lane's quadrant, fused: only one of the two
+        when the four lanes' quadrants are all even or all odd. */
+    [[gnu::target ("avx2,fma")]] inline __m256d fourSines (__m256d y) noexcept
+    {
+        const auto scaled = _mm256_mul_pd (y, _mm256_set1_pd (twoOverPiScaled));
+        const auto q = _mm_srai_epi32 (_mm_add_epi32 (_mm256_cvttpd_epi32 (scaled), _mm_set1_epi32 (0x800000)), 24);
+        const auto x = _mm256_fnmadd_pd (_mm256_cvtepi32_pd (q), _mm256_set1_pd (halfPi), y);
 
         const auto quadrants = _mm256_cvtepi32_epi64 (q);
         const auto one = _mm256_set1_epi64x (1);
         const auto odd = _mm256_castsi256_pd (_mm256_cmpeq_epi64 (_mm256_and_si256 (quadrants, one), one));
         const auto sign = _mm256_castsi256_pd (_mm256_slli_epi64 (_mm256_and_si256 (quadrants, _mm256_set1_epi64x (2)), 62));
-        return _mm256_xor_pd (_mm256_blendv_pd (sine, cosine, odd), sign);
+        const auto oddLanes = _mm256_movemask_pd (odd);
+
+        const auto result = oddLanes == 0 ? fourSinesNearZero (x)
+                          : oddLanes == 0xF ? fourCosines (x)
+                                            : _mm256_blendv_pd (fourSinesNearZero (x), fourCosines (x), odd);
+        return _mm256_xor_pd (result, sign);
     }
 
     struct FourLaneFusedGroup
