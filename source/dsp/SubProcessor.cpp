@@ -147,6 +147,8 @@ void SubProcessor::prepareToPlay (juce::dsp::ProcessSpec newSpec)
             oversampler->initProcessing ((size_t) maxBlock);
             oversampler->reset();
         }
+
+        modRoundTrips[(size_t) i].prepare ((size_t) i, (size_t) numChannels, (size_t) maxBlock);
     }
 
     for (auto& filter : measurementLowPass)

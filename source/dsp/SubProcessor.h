@@ -15,6 +15,7 @@
 // SubProcessorStereo.cpp (stereo modes, crosstalk and TIBO) and SubProcessorDrift.cpp. The
 // equaliser's stages run in EqualiserPass.
 
+#include "CleanRoundTrip.h"
 #include "EqualiserPass.h"
 #include "HalfBandOversampler.h"
 #include "K382.h"
@@ -250,6 +251,7 @@ private:
 
     // oversamplers: bank A (Soul and O2) and bank B (MOD), x1 .. x8
     std::array<std::unique_ptr<HalfBandOversampler>, numRatios> bankA, bankB;
+    std::array<CleanRoundTrip, numRatios> modRoundTrips; // bank B's trips while MOD renders clean
     std::atomic<int> ratioIndex { 0 };
     std::atomic<int> latencySamples { 0 };
 

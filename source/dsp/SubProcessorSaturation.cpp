@@ -53,9 +53,19 @@ void SubProcessor::processMod (juce::AudioBuffer<double>& buffer)
     }
     else if (isOn (F::osOn))
     {
-        auto& bank = oversampler (false);
-        renderMod (bank.processSamplesUp (block));
-        bank.processSamplesDown (block);
+        modStage.applyPendingChanges();
+
+        if (modStage.isClean())
+        {
+            // Nothing between up and down: the trip is one filter at this rate.
+            modRoundTrips[(size_t) ratioIndex.load (std::memory_order_relaxed)].process (block);
+        }
+        else
+        {
+            auto& bank = oversampler (false);
+            renderMod (bank.processSamplesUp (block));
+            bank.processSamplesDown (block);
+        }
     }
     else
     {
