@@ -215,6 +215,7 @@ namespace
             }
             else
             {
+                std::fill (shaped + numValues, shaped + ((numValues + 7) & ~7), 0.0f); // whole vectors
                 softClipsOfValues (shaped, numValues);
             }
 

@@ -7,7 +7,9 @@
 #include "../presets/SettingsEntry.h"
 #include "../presets/StateCodec.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace
 {
@@ -17,6 +19,24 @@ namespace
     constexpr int analyserFeedMs = 50;
     constexpr int redDotMs = 1000;
     constexpr float silenceDb = -100.0f;
+
+    /** The largest magnitude of the samples, as AudioBuffer::getMagnitude gives it, with eight
+        running maxima so that they do not wait on each other. NaNs are passed over. */
+    double peakMagnitude (const double* samples, int numSamples) noexcept
+    {
+        constexpr int numLanes = 8;
+        double peaks[numLanes] {};
+        auto i = 0;
+
+        for (; i + numLanes <= numSamples; i += numLanes)
+            for (int lane = 0; lane < numLanes; ++lane)
+                peaks[lane] = std::max (peaks[lane], std::abs (samples[i + lane]));
+
+        for (; i < numSamples; ++i)
+            peaks[0] = std::max (peaks[0], std::abs (samples[i]));
+
+        return *std::max_element (std::begin (peaks), std::end (peaks));
+    }
 
     /** Copies numSamples samples of numChannels channels, from sourceStart in source to
         destinationStart in destination, converting each sample. Allocates nothing: the render
@@ -352,7 +372,7 @@ void PluginProcessor::calculateLevel (Level& level, juce::AudioBuffer<double>& b
             if (meterMode != 0.0f)
                 magnitude = buffer.getRMSLevel (channel, 0, numSamples);
             else
-                magnitude = buffer.getMagnitude (channel, 0, numSamples);
+                magnitude = peakMagnitude (buffer.getReadPointer (channel), numSamples);
         }
 
         measuredDb = magnitude > 0.0 ? juce::jmax (silenceDb, (float) (20.0 * std::log10 (magnitude))) : silenceDb;
