@@ -45,46 +45,99 @@ namespace
     template struct MemberPointer<FilterS2, &StateVariableFilter::s2>;
 
     //==============================================================================
-    constexpr int maxSectionUnits = 6; // twelve sections
-    constexpr int maxFilterUnits = 2;  // four state-variable filters
-    constexpr int maxPositions = 2 * (maxSectionUnits + maxFilterUnits);
+    // The wavefront's stages, in chain order: tremor section, low shelf, band sections, high shelf,
+    // Air, high-pass, low-pass section. A stage at position p works on sample t - p in step t.
+    // The tremor and low-pass sections and the filters keep their positions when they are off and
+    // pass their input on; without any filter, the filters' positions go.
+    constexpr int maxBandSections = 9;
 
-    // Hand-on slots: one per position (its output), then the input, a slot that stays 0 and one
-    // that takes what no one reads.
-    constexpr int inputSlot = maxPositions, zeroSlot = maxPositions + 1, scratchSlot = maxPositions + 2;
-    constexpr int numSlots = maxPositions + 3;
+    // A filter's output reaches the next stage this many steps later: the two stages of a
+    // register depend on each other through its whole register, and a filter's step is long, so
+    // the stages after a filter start on its output only once the register's next steps are under way.
+    constexpr int filterLag = 4;
 
-    /** Where a unit's two halves sit in the wavefront: the position of each (-1 for an empty
-        half), the slot each reads and the slot each writes, and those slots as byte offsets into
-        the two sets of slots, by the parity of the step (set by finish). */
-    struct Placement
+    /** Where a stage's input comes from: a register (unit) and its half, as it was lag steps ago;
+        unit -1 is the block's input. */
+    struct Where
     {
-        int position[2] { -1, -1 };
-        int from[2] { zeroSlot, zeroSlot };
-        int to[2] { scratchSlot, scratchSlot };
-        int fromOffset[2][2] {}, toOffset[2][2] {};
+        int unit = -1, half = 0, lag = 1;
+    };
 
-        void finish() noexcept
+    /** The registers of a wavefront with numBands band sections: section units first, their
+        halves holding tremor, bands, low-pass in turn, then (with filters) the unit of high shelf
+        and Air, and that of low shelf and high-pass. */
+    template <int numBands, bool hasFilters>
+    struct Shape
+    {
+        static constexpr int numSectionHalves = numBands + 2;
+        static constexpr int numSectionUnits = (numSectionHalves + 1) / 2;
+        static constexpr int numFilterUnits = hasFilters ? 2 : 0;
+        static constexpr int numUnits = numSectionUnits + numFilterUnits;
+
+        // positions of the stages around the bands
+        static constexpr int lowShelf = 1;
+        static constexpr int firstBand = hasFilters ? lowShelf + filterLag : 1;
+        static constexpr int highShelf = firstBand + numBands, air = highShelf + filterLag, highPass = air + filterLag;
+        static constexpr int lastPosition = hasFilters ? highPass + filterLag : firstBand + numBands;
+
+        /** The position of a unit's half; -1 for the empty half of an odd number of sections. */
+        static constexpr int position (int unit, int half)
         {
-            constexpr auto slotBytes = (int) sizeof (double[2]);
-
-            for (int parity = 0; parity < 2; ++parity)
+            if (unit < numSectionUnits)
             {
-                for (int half = 0; half < 2; ++half)
+                const auto k = 2 * unit + half;
+
+                if (k >= numSectionHalves)
+                    return -1;
+
+                if (k == 0)
+                    return 0;
+
+                return k <= numBands ? firstBand + k - 1 : lastPosition;
+            }
+
+            constexpr int filterPositions[] { highShelf, air, lowShelf, highPass };
+            return filterPositions[2 * (unit - numSectionUnits) + half];
+        }
+
+        /** Where a half's input comes from: the stage before it in the chain. */
+        static constexpr Where source (int unit, int half)
+        {
+            const auto p = position (unit, half);
+            Where before;
+            auto beforePosition = -1;
+
+            for (int u = 0; u < numUnits; ++u)
+            {
+                for (int h = 0; h < 2; ++h)
                 {
-                    fromOffset[parity][half] = (parity * numSlots + from[half]) * slotBytes;
-                    toOffset[parity][half] = ((parity ^ 1) * numSlots + to[half]) * slotBytes;
+                    if (const auto q = position (u, h); q < p && q > beforePosition)
+                    {
+                        beforePosition = q;
+                        before = { u, h, p - q };
+                    }
                 }
             }
+
+            return before;
+        }
+
+        static constexpr Where last()
+        {
+            for (int unit = 0; unit < numUnits; ++unit)
+                for (int half = 0; half < 2; ++half)
+                    if (position (unit, half) == lastPosition)
+                        return { unit, half, 1 };
+
+            return {};
         }
     };
 
-    /** Two second-order sections; the coefficients of an empty half are 0, so it stays at 0. */
+    /** Two second-order sections; pass: all ones in a half whose stage is off. */
     struct SectionUnit
     {
-        __m256d b0, b1, b2, a1, a2, s0, s1;
+        __m256d b0, b1, b2, a1, a2, s0, s1, pass;
         smacore::SectionPair* pairs[2] {};
-        Placement placement;
     };
 
     /** Two state-variable filter stages, each: v = its input at inGain (0 when inGain is 0), the
@@ -93,16 +146,16 @@ namespace
     struct FilterUnit
     {
         __m256d g, h, gPlusR2, s1, s2;
-        __m256d inGain, inKeep, rampGain, rampIncrement, rampKeep, sign, pickBandPass, pickLowPass, replace;
+        __m256d inGain, inKeep, rampGain, rampIncrement, rampKeep, sign, pickBandPass, pickLowPass, replace, pass;
         StateVariableFilter* filters[2] {};
-        Placement placement;
     };
 
     struct Plan
     {
-        SectionUnit sections[maxSectionUnits];
-        FilterUnit filters[maxFilterUnits];
-        int numSectionUnits = 0, numFilterUnits = 0, numPositions = 0;
+        SectionUnit sections[(maxBandSections + 3) / 2];
+        FilterUnit filters[2];
+        int numBands = 0;
+        bool hasFilters = false;
     };
 
     /** One filter stage's values for one half of a unit. */
@@ -123,108 +176,24 @@ namespace
         return _mm256_setr_pd (low[0], low[1], high[0], high[1]);
     }
 
-    /** Loads the pass's stages into the plan in chain order; false when they don't fit. */
-    [[gnu::target ("avx2,fma")]] bool makePlan (const EqualiserPass& pass, bool stereo, Plan& plan) noexcept
+    /** The section pairs of a series that holds at most one; false when it holds more. */
+    bool singlePair (const EqualiserPass::Sections& series, smacore::SectionPair*& pair) noexcept
     {
-        smacore::SectionPair* sections[2 * maxSectionUnits];
-        int sectionPositions[2 * maxSectionUnits];
-        FilterStage filters[2 * maxFilterUnits];
-        int filterPositions[2 * maxFilterUnits];
-        int numSections = 0, numFilters = 0, position = 0;
+        const auto count = series.pairs != nullptr ? series.pairs->count : 0;
+        pair = count == 1 ? &series.pairs->pairs[0] : nullptr;
+        return count <= 1;
+    }
 
-        const auto addSeries = [&] (const EqualiserPass::Sections& series) {
-            if (series.pairs == nullptr)
-                return true;
+    [[gnu::target ("avx2,fma")]] void loadSections (SectionUnit& unit, smacore::SectionPair* const (&pairs)[2]) noexcept
+    {
+        double b0[2][2] {}, b1[2][2] {}, b2[2][2] {}, a1[2][2] {}, a2[2][2] {}, s0[2][2] {}, s1[2][2] {};
 
-            for (int k = 0; k < series.pairs->count; ++k)
+        for (int half = 0; half < 2; ++half)
+        {
+            unit.pairs[half] = pairs[half];
+
+            if (const auto* pair = pairs[half])
             {
-                if (numSections == 2 * maxSectionUnits)
-                    return false;
-
-                sections[numSections] = &series.pairs->pairs[k];
-                sectionPositions[numSections++] = position++;
-            }
-
-            return true;
-        };
-
-        const auto addFilter = [&] (const FilterStage& stage) {
-            const auto& s1 = stage.filter->*pointerTo (FilterS1 {});
-
-            if (s1.size() < (stereo ? 2u : 1u))
-                return false;
-
-            filters[numFilters] = stage;
-            filterPositions[numFilters++] = position++;
-            return true;
-        };
-
-        const auto rampStage = [] (StateVariableFilter* filter, const EqualiserPass::GainRamp& ramp, double sign) {
-            FilterStage stage;
-            stage.filter = filter;
-            stage.rampGain = ramp.gain;
-            stage.rampIncrement = ramp.isConstant ? 0.0 : ramp.increment;
-            stage.rampKeep = ! (ramp.isConstant && ramp.gain == 0.0);
-            stage.sign = sign;
-            return stage;
-        };
-
-        if (! addSeries (pass.tremor))
-            return false;
-
-        if (pass.lowShelf.filter != nullptr)
-        {
-            FilterStage stage;
-            stage.filter = pass.lowShelf.filter;
-            stage.inGain = pass.lowShelf.gain;
-            stage.sign = pass.lowShelf.sign;
-
-            if (! addFilter (stage))
-                return false;
-        }
-
-        if (! addSeries (pass.bands))
-            return false;
-
-        if (const auto& shelf = pass.highShelf; shelf.filter != nullptr)
-            if (! addFilter (rampStage (shelf.filter, shelf.ramp, shelf.sign)) || ! addFilter (rampStage (shelf.air, shelf.airRamp, shelf.sign)))
-                return false;
-
-        if (pass.highPass != nullptr)
-        {
-            FilterStage stage;
-            stage.filter = pass.highPass;
-            stage.replace = true;
-
-            if (! addFilter (stage))
-                return false;
-        }
-
-        if (! addSeries (pass.lowPass))
-            return false;
-
-        plan.numPositions = position;
-        plan.numSectionUnits = (numSections + 1) / 2;
-        plan.numFilterUnits = (numFilters + 1) / 2;
-
-        const auto place = [] (Placement& placement, int half, int at) {
-            placement.position[half] = at;
-            placement.from[half] = at == 0 ? inputSlot : at - 1;
-            placement.to[half] = at;
-        };
-
-        for (int u = 0; u < plan.numSectionUnits; ++u)
-        {
-            auto& unit = plan.sections[u];
-            unit.placement = {};
-            double b0[2][2] {}, b1[2][2] {}, b2[2][2] {}, a1[2][2] {}, a2[2][2] {}, s0[2][2] {}, s1[2][2] {};
-
-            for (int half = 0; half < 2 && 2 * u + half < numSections; ++half)
-            {
-                auto* pair = sections[2 * u + half];
-                unit.pairs[half] = pair;
-                place (unit.placement, half, sectionPositions[2 * u + half]);
-
                 for (int lane = 0; lane < 2; ++lane)
                 {
                     b0[half][lane] = pair->b0[lane];
@@ -236,274 +205,344 @@ namespace
                     s1[half][lane] = pair->s1[lane];
                 }
             }
-
-            unit.placement.finish();
-            unit.b0 = halves (b0[0], b0[1]);
-            unit.b1 = halves (b1[0], b1[1]);
-            unit.b2 = halves (b2[0], b2[1]);
-            unit.a1 = halves (a1[0], a1[1]);
-            unit.a2 = halves (a2[0], a2[1]);
-            unit.s0 = halves (s0[0], s0[1]);
-            unit.s1 = halves (s1[0], s1[1]);
         }
 
-        for (int u = 0; u < plan.numFilterUnits; ++u)
+        unit.b0 = halves (b0[0], b0[1]);
+        unit.b1 = halves (b1[0], b1[1]);
+        unit.b2 = halves (b2[0], b2[1]);
+        unit.a1 = halves (a1[0], a1[1]);
+        unit.a2 = halves (a2[0], a2[1]);
+        unit.s0 = halves (s0[0], s0[1]);
+        unit.s1 = halves (s1[0], s1[1]);
+        unit.pass = halves (allBits (pairs[0] == nullptr), allBits (pairs[1] == nullptr));
+    }
+
+    [[gnu::target ("avx2,fma")]] void loadFilters (FilterUnit& unit, const FilterStage (&stage)[2], bool stereo) noexcept
+    {
+        double s1[2][2] {}, s2[2][2] {}, g[2] {}, h[2] {}, gPlusR2[2] {};
+        bool bandPass[2] {}, lowPass[2] {};
+
+        for (int half = 0; half < 2; ++half)
         {
-            auto& unit = plan.filters[u];
-            unit.placement = {};
-            FilterStage stage[2];
-            double s1[2][2] {}, s2[2][2] {}, g[2] {}, h[2] {}, gPlusR2[2] {};
-            bool bandPass[2] {}, lowPass[2] {};
+            unit.filters[half] = stage[half].filter;
 
-            for (int half = 0; half < 2 && 2 * u + half < numFilters; ++half)
+            if (stage[half].filter == nullptr)
+                continue;
+
+            auto& filter = *stage[half].filter;
+            g[half] = filter.*pointerTo (FilterG {});
+            h[half] = filter.*pointerTo (FilterH {});
+            gPlusR2[half] = g[half] + filter.*pointerTo (FilterR2 {});
+
+            for (int lane = 0; lane < (stereo ? 2 : 1); ++lane)
             {
-                stage[half] = filters[2 * u + half];
-                auto& filter = *stage[half].filter;
-                unit.filters[half] = &filter;
-                place (unit.placement, half, filterPositions[2 * u + half]);
-
-                g[half] = filter.*pointerTo (FilterG {});
-                h[half] = filter.*pointerTo (FilterH {});
-                gPlusR2[half] = g[half] + filter.*pointerTo (FilterR2 {});
-
-                for (int lane = 0; lane < (stereo ? 2 : 1); ++lane)
-                {
-                    s1[half][lane] = (filter.*pointerTo (FilterS1 {}))[(size_t) lane];
-                    s2[half][lane] = (filter.*pointerTo (FilterS2 {}))[(size_t) lane];
-                }
-
-                using Type = juce::dsp::StateVariableTPTFilterType;
-                bandPass[half] = filter.getType() == Type::bandpass;
-                lowPass[half] = filter.getType() != Type::bandpass && filter.getType() != Type::highpass;
+                s1[half][lane] = (filter.*pointerTo (FilterS1 {}))[(size_t) lane];
+                s2[half][lane] = (filter.*pointerTo (FilterS2 {}))[(size_t) lane];
             }
 
-            unit.placement.finish();
-            unit.g = halves (g[0], g[1]);
-            unit.h = halves (h[0], h[1]);
-            unit.gPlusR2 = halves (gPlusR2[0], gPlusR2[1]);
-            unit.s1 = halves (s1[0], s1[1]);
-            unit.s2 = halves (s2[0], s2[1]);
-            unit.inGain = halves (stage[0].inGain, stage[1].inGain);
-            unit.inKeep = halves (allBits (stage[0].inGain != 0.0), allBits (stage[1].inGain != 0.0));
-            unit.rampGain = halves (stage[0].rampGain, stage[1].rampGain);
-            unit.rampIncrement = halves (stage[0].rampIncrement, stage[1].rampIncrement);
-            unit.rampKeep = halves (allBits (stage[0].rampKeep), allBits (stage[1].rampKeep));
-            unit.sign = halves (stage[0].sign, stage[1].sign);
-            unit.pickBandPass = halves (allBits (bandPass[0]), allBits (bandPass[1]));
-            unit.pickLowPass = halves (allBits (lowPass[0]), allBits (lowPass[1]));
-            unit.replace = halves (allBits (stage[0].replace), allBits (stage[1].replace));
+            using Type = juce::dsp::StateVariableTPTFilterType;
+            bandPass[half] = filter.getType() == Type::bandpass;
+            lowPass[half] = filter.getType() != Type::bandpass && filter.getType() != Type::highpass;
+        }
+
+        unit.g = halves (g[0], g[1]);
+        unit.h = halves (h[0], h[1]);
+        unit.gPlusR2 = halves (gPlusR2[0], gPlusR2[1]);
+        unit.s1 = halves (s1[0], s1[1]);
+        unit.s2 = halves (s2[0], s2[1]);
+        unit.inGain = halves (stage[0].inGain, stage[1].inGain);
+        unit.inKeep = halves (allBits (stage[0].inGain != 0.0), allBits (stage[1].inGain != 0.0));
+        unit.rampGain = halves (stage[0].rampGain, stage[1].rampGain);
+        unit.rampIncrement = halves (stage[0].rampIncrement, stage[1].rampIncrement);
+        unit.rampKeep = halves (allBits (stage[0].rampKeep), allBits (stage[1].rampKeep));
+        unit.sign = halves (stage[0].sign, stage[1].sign);
+        unit.pickBandPass = halves (allBits (bandPass[0]), allBits (bandPass[1]));
+        unit.pickLowPass = halves (allBits (lowPass[0]), allBits (lowPass[1]));
+        unit.replace = halves (allBits (stage[0].replace), allBits (stage[1].replace));
+        unit.pass = halves (allBits (stage[0].filter == nullptr), allBits (stage[1].filter == nullptr));
+    }
+
+    /** Loads the pass's stages into the plan; false when they don't fit its shape. */
+    [[gnu::target ("avx2,fma")]] bool makePlan (const EqualiserPass& pass, bool stereo, Plan& plan) noexcept
+    {
+        smacore::SectionPair *tremor = nullptr, *lowPass = nullptr;
+        const auto numBands = pass.bands.pairs != nullptr ? pass.bands.pairs->count : 0;
+
+        if (! singlePair (pass.tremor, tremor) || ! singlePair (pass.lowPass, lowPass) || numBands > maxBandSections)
+            return false;
+
+        for (auto* filter : { pass.lowShelf.filter, pass.highShelf.filter, pass.highShelf.air, pass.highPass })
+            if (filter != nullptr && (filter->*pointerTo (FilterS1 {})).size() < (stereo ? 2u : 1u))
+                return false;
+
+        // Section halves in chain order, paired off.
+        smacore::SectionPair* sections[maxBandSections + 3] {};
+        sections[0] = tremor;
+
+        for (int k = 0; k < numBands; ++k)
+            sections[1 + k] = &pass.bands.pairs->pairs[k];
+
+        sections[numBands + 1] = lowPass;
+
+        for (int u = 0; u < (numBands + 3) / 2; ++u)
+            loadSections (plan.sections[u], { sections[2 * u], sections[2 * u + 1] });
+
+        const auto rampStage = [] (StateVariableFilter* filter, const EqualiserPass::GainRamp& ramp, double sign) {
+            FilterStage stage;
+            stage.filter = filter;
+            stage.rampGain = ramp.gain;
+            stage.rampIncrement = ramp.isConstant ? 0.0 : ramp.increment;
+            stage.rampKeep = ! (ramp.isConstant && ramp.gain == 0.0);
+            stage.sign = sign;
+            return stage;
+        };
+
+        FilterStage shelves[2], lowShelfAndHighPass[2];
+
+        if (const auto& shelf = pass.highShelf; shelf.filter != nullptr)
+        {
+            shelves[0] = rampStage (shelf.filter, shelf.ramp, shelf.sign);
+            shelves[1] = rampStage (shelf.air, shelf.airRamp, shelf.sign);
+        }
+
+        lowShelfAndHighPass[0].filter = pass.lowShelf.filter;
+        lowShelfAndHighPass[0].inGain = pass.lowShelf.gain;
+        lowShelfAndHighPass[0].sign = pass.lowShelf.sign;
+        lowShelfAndHighPass[1].filter = pass.highPass;
+        lowShelfAndHighPass[1].replace = true;
+
+        plan.numBands = numBands;
+        plan.hasFilters = shelves[0].filter != nullptr || lowShelfAndHighPass[0].filter != nullptr || lowShelfAndHighPass[1].filter != nullptr;
+
+        if (plan.hasFilters)
+        {
+            loadFilters (plan.filters[0], shelves, stereo);
+            loadFilters (plan.filters[1], lowShelfAndHighPass, stereo);
         }
 
         return true;
     }
 
     //==============================================================================
-    /** The slots of steps of either parity: a step reads those its parity names and writes the others. */
-    using Slots = double[2 * numSlots][2];
-
-    [[gnu::target ("avx2,fma"), gnu::always_inline]] inline const double* at (const Slots& slots, int offset) noexcept
-    {
-        return reinterpret_cast<const double*> (reinterpret_cast<const char*> (slots) + offset);
-    }
-
-    [[gnu::target ("avx2,fma"), gnu::always_inline]] inline double* at (Slots& slots, int offset) noexcept
-    {
-        return reinterpret_cast<double*> (reinterpret_cast<char*> (slots) + offset);
-    }
-
-    template <int parity>
-    [[gnu::target ("avx2,fma"), gnu::always_inline]] inline __m256d load (const Slots& slots, const Placement& placement) noexcept
-    {
-        const auto& offsets = placement.fromOffset[parity];
-        return _mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_load_pd (at (slots, offsets[0]))), _mm_load_pd (at (slots, offsets[1])), 1);
-    }
-
-    template <int parity>
-    [[gnu::target ("avx2,fma"), gnu::always_inline]] inline void store (Slots& slots, const Placement& placement, __m256d y) noexcept
-    {
-        const auto& offsets = placement.toOffset[parity];
-        _mm_store_pd (at (slots, offsets[0]), _mm256_castpd256_pd128 (y));
-        _mm_store_pd (at (slots, offsets[1]), _mm256_extractf128_pd (y, 1));
-    }
-
-    /** All ones in the half whose position has a sample in step t. */
-    [[gnu::target ("avx2,fma"), gnu::always_inline]] inline __m256d activeHalves (const Placement& placement, int t, int numSamples) noexcept
-    {
-        const auto active = [&] (int half) {
-            const auto i = t - placement.position[half];
-            return placement.position[half] >= 0 && i >= 0 && i < numSamples;
-        };
-
-        return halves (allBits (active (0)), allBits (active (1)));
-    }
-
-    /** The unit's working values, held in registers across the block. */
-    struct SectionState
-    {
-        __m256d s0, s1;
-    };
-
-    struct FilterRun
-    {
-        __m256d s1, s2, gain;
-    };
-
     /** FusedStep on both halves. */
-    [[gnu::target ("avx2,fma"), gnu::always_inline]] inline __m256d stepSections (const SectionUnit& unit, SectionState& state, __m256d x) noexcept
+    [[gnu::target ("avx2,fma"), gnu::always_inline]] inline __m256d stepSections (const SectionUnit& unit, __m256d& s0, __m256d& s1, __m256d x) noexcept
     {
-        const auto y = _mm256_fmadd_pd (unit.b0, x, state.s0);
-        state.s0 = _mm256_fnmadd_pd (unit.a1, y, _mm256_fmadd_pd (unit.b1, x, state.s1));
-        state.s1 = _mm256_fnmadd_pd (unit.a2, y, _mm256_mul_pd (unit.b2, x));
+        const auto y = _mm256_fmadd_pd (unit.b0, x, s0);
+        s0 = _mm256_fnmadd_pd (unit.a1, y, _mm256_fmadd_pd (unit.b1, x, s1));
+        s1 = _mm256_fnmadd_pd (unit.a2, y, _mm256_mul_pd (unit.b2, x));
         return y;
     }
 
     /** The state-variable filter's step (the arithmetic of its processSample, as built with fused
         multiply-adds) with the stage's gains around it. */
-    [[gnu::target ("avx2,fma"), gnu::always_inline]] inline __m256d stepFilters (const FilterUnit& unit, FilterRun& run, __m256d x) noexcept
+    [[gnu::target ("avx2,fma"), gnu::always_inline]] inline __m256d stepFilters (const FilterUnit& unit, __m256d& s1, __m256d& s2, __m256d& gain, __m256d x) noexcept
     {
         const auto v = _mm256_and_pd (_mm256_mul_pd (x, unit.inGain), unit.inKeep);
-        const auto yHP = _mm256_mul_pd (unit.h, _mm256_sub_pd (_mm256_fnmadd_pd (run.s1, unit.gPlusR2, v), run.s2));
-        const auto yBP = _mm256_fmadd_pd (yHP, unit.g, run.s1);
-        run.s1 = _mm256_fmadd_pd (yHP, unit.g, yBP);
-        const auto yLP = _mm256_fmadd_pd (yBP, unit.g, run.s2);
-        run.s2 = _mm256_fmadd_pd (yBP, unit.g, yLP);
+        const auto yHP = _mm256_mul_pd (unit.h, _mm256_sub_pd (_mm256_fnmadd_pd (s1, unit.gPlusR2, v), s2));
+        const auto yBP = _mm256_fmadd_pd (yHP, unit.g, s1);
+        s1 = _mm256_fmadd_pd (yHP, unit.g, yBP);
+        const auto yLP = _mm256_fmadd_pd (yBP, unit.g, s2);
+        s2 = _mm256_fmadd_pd (yBP, unit.g, yLP);
 
         const auto y = _mm256_blendv_pd (_mm256_blendv_pd (yHP, yBP, unit.pickBandPass), yLP, unit.pickLowPass);
-        const auto w = _mm256_and_pd (_mm256_mul_pd (y, run.gain), unit.rampKeep);
-        run.gain = _mm256_add_pd (run.gain, unit.rampIncrement);
+        const auto w = _mm256_and_pd (_mm256_mul_pd (y, gain), unit.rampKeep);
+        gain = _mm256_add_pd (gain, unit.rampIncrement);
         return _mm256_blendv_pd (_mm256_add_pd (x, _mm256_mul_pd (w, unit.sign)), w, unit.replace);
     }
 
-    template <int numSectionUnits, int numFilterUnits>
+    /** All ones in each half whose position has a sample in step t. */
+    [[gnu::target ("avx2,fma"), gnu::always_inline]] inline __m256d activeHalves (int low, int high, int t, int numSamples) noexcept
+    {
+        const auto active = [&] (int position) { return position >= 0 && t - position >= 0 && t - position < numSamples; };
+        return halves (allBits (active (low)), allBits (active (high)));
+    }
+
+    template <int numBands, bool hasFilters>
     struct Wavefront
     {
+        using Layout = Shape<numBands, hasFilters>;
+        static constexpr int numSectionUnits = Layout::numSectionUnits, numFilterUnits = Layout::numFilterUnits;
+
         const Plan& plan;
-        SectionState sections[(size_t) juce::jmax (1, numSectionUnits)];
-        FilterRun filters[(size_t) juce::jmax (1, numFilterUnits)];
-        alignas (32) Slots slots {};
+        __m256d s0[(size_t) numSectionUnits], s1[(size_t) numSectionUnits];
+        __m256d f1[(size_t) juce::jmax (1, numFilterUnits)], f2[(size_t) juce::jmax (1, numFilterUnits)], gain[(size_t) juce::jmax (1, numFilterUnits)];
+        __m256d out[(size_t) Layout::numUnits]; // each unit's output after the last step
+        __m256d earlier[(size_t) juce::jmax (1, numFilterUnits)][filterLag - 1]; // the filter units' outputs 2, 3 ... steps ago
 
-        /** Step t: reads the slots of step t - 1 (from) and writes those of step t. atEdges: some
-            positions have no sample in this step and keep their state. */
-        template <bool atEdges, int parity>
-        [[gnu::target ("avx2,fma"), gnu::always_inline]] inline void step (int t, int numSamples) noexcept
+        template <int unit, int lag>
+        [[gnu::target ("avx2,fma"), gnu::always_inline]] inline __m256d output() const noexcept
         {
-           #pragma GCC unroll 8
-            for (int u = 0; u < numSectionUnits; ++u)
+            if constexpr (lag == 1)
+                return out[unit];
+            else
+                return earlier[juce::jmax (0, unit - numSectionUnits)][lag - 2];
+        }
+
+        /** A unit's input: its halves' sources as they were lag steps ago. */
+        template <int unit>
+        [[gnu::target ("avx2,fma"), gnu::always_inline]] inline __m256d gather (__m256d input) const noexcept
+        {
+            constexpr auto low = Layout::source (unit, 0), high = Layout::source (unit, 1);
+            static_assert (low.lag == 1 || low.unit >= numSectionUnits);
+            static_assert (high.lag == 1 || high.unit >= numSectionUnits);
+            __m256d a = input, b = input;
+
+            if constexpr (low.unit >= 0)
+                a = output<low.unit, low.lag>();
+
+            if constexpr (high.unit >= 0)
+                b = output<high.unit, high.lag>();
+
+            if constexpr (low.unit == high.unit && low.lag == high.lag && low.half == 0 && high.half == 1)
+                return a;
+            else
+                return _mm256_permute2f128_pd (a, b, low.half | ((2 + high.half) << 4));
+        }
+
+        template <bool atEdges, int unit>
+        [[gnu::target ("avx2,fma"), gnu::always_inline]] inline void stepUnit (__m256d input, __m256d (&next)[Layout::numUnits], int t, int numSamples) noexcept
+        {
+            const auto x = gather<unit> (input);
+            constexpr auto low = Layout::position (unit, 0), high = Layout::position (unit, 1);
+
+            if constexpr (unit < numSectionUnits)
             {
-                const auto& unit = plan.sections[u];
-                const auto before = sections[u];
-                const auto y = stepSections (unit, sections[u], load<parity> (slots, unit.placement));
+                const auto& section = plan.sections[unit];
+                auto ns0 = s0[unit], ns1 = s1[unit];
+                auto y = stepSections (section, ns0, ns1, x);
+
+                // Only the tremor and low-pass sections may be off.
+                if constexpr (unit == 0 || unit == numSectionUnits - 1)
+                    y = _mm256_blendv_pd (y, x, section.pass);
 
                 if constexpr (atEdges)
                 {
-                    const auto active = activeHalves (unit.placement, t, numSamples);
-                    sections[u].s0 = _mm256_blendv_pd (before.s0, sections[u].s0, active);
-                    sections[u].s1 = _mm256_blendv_pd (before.s1, sections[u].s1, active);
+                    const auto active = activeHalves (low, high, t, numSamples);
+                    ns0 = _mm256_blendv_pd (s0[unit], ns0, active);
+                    ns1 = _mm256_blendv_pd (s1[unit], ns1, active);
                 }
 
-                store<parity> (slots, unit.placement, y);
+                s0[unit] = ns0;
+                s1[unit] = ns1;
+                next[unit] = y;
             }
-
-           #pragma GCC unroll 4
-            for (int u = 0; u < numFilterUnits; ++u)
+            else
             {
-                const auto& unit = plan.filters[u];
-                const auto before = filters[u];
-                auto& run = filters[u];
-                const auto y = stepFilters (unit, run, load<parity> (slots, unit.placement));
+                constexpr auto f = unit - numSectionUnits;
+                const auto& filter = plan.filters[f];
+                auto n1 = f1[f], n2 = f2[f], nGain = gain[f];
+                const auto y = _mm256_blendv_pd (stepFilters (filter, n1, n2, nGain, x), x, filter.pass);
 
                 if constexpr (atEdges)
                 {
-                    const auto active = activeHalves (unit.placement, t, numSamples);
-                    run.s1 = _mm256_blendv_pd (before.s1, run.s1, active);
-                    run.s2 = _mm256_blendv_pd (before.s2, run.s2, active);
-                    run.gain = _mm256_blendv_pd (before.gain, run.gain, active);
+                    const auto active = activeHalves (low, high, t, numSamples);
+                    n1 = _mm256_blendv_pd (f1[f], n1, active);
+                    n2 = _mm256_blendv_pd (f2[f], n2, active);
+                    nGain = _mm256_blendv_pd (gain[f], nGain, active);
                 }
 
-                store<parity> (slots, unit.placement, y);
+                f1[f] = n1;
+                f2[f] = n2;
+                gain[f] = nGain;
+                next[unit] = y;
             }
         }
 
-        /** Step t, of the parity given, with the block's input and output. */
-        template <bool atEdges, int parity>
-        [[gnu::target ("avx2,fma"), gnu::always_inline]] inline void stepAt (int t, double* left, double* right, int numSamples) noexcept
+        template <bool atEdges, int... unit>
+        [[gnu::target ("avx2,fma"), gnu::always_inline]] inline void stepUnits (std::integer_sequence<int, unit...>, __m256d input, int t, int numSamples) noexcept
         {
-            const auto last = plan.numPositions - 1;
+            __m256d next[Layout::numUnits];
+            (stepUnit<atEdges, unit> (input, next, t, numSamples), ...);
 
-            // One store for the pair, so that the load of it gets the stored value straight away.
-            if (! atEdges || t < numSamples)
-                _mm_store_pd (slots[parity * numSlots + inputSlot], _mm_setr_pd (left[t], right != nullptr ? right[t] : 0.0));
-
-            step<atEdges, parity> (t, numSamples);
-
-            if (const auto i = t - last; ! atEdges || i >= 0)
+            for (int f = 0; f < numFilterUnits; ++f)
             {
-                const auto& y = slots[(parity ^ 1) * numSlots + last];
-                left[i] = y[0];
+                for (int lag = filterLag - 2; lag > 0; --lag)
+                    earlier[f][lag] = earlier[f][lag - 1];
+
+                earlier[f][0] = out[numSectionUnits + f];
+            }
+
+            for (int u = 0; u < Layout::numUnits; ++u)
+                out[u] = next[u];
+        }
+
+        /** Step t: stage k works on sample t - k. atEdges: some stages have no sample and keep
+            their state. */
+        template <bool atEdges>
+        [[gnu::target ("avx2,fma"), gnu::always_inline]] inline void step (int t, double* left, double* right, int numSamples) noexcept
+        {
+            auto input = _mm256_setzero_pd();
+
+            if (! atEdges || t < numSamples)
+                input = _mm256_castpd128_pd256 (_mm_setr_pd (left[t], right != nullptr ? right[t] : 0.0));
+
+            stepUnits<atEdges> (std::make_integer_sequence<int, Layout::numUnits>(), input, t, numSamples);
+
+            if (const auto i = t - Layout::lastPosition; ! atEdges || i >= 0)
+            {
+                constexpr auto last = Layout::last();
+                const auto y = last.half == 0 ? _mm256_castpd256_pd128 (out[last.unit]) : _mm256_extractf128_pd (out[last.unit], 1);
+                _mm_storel_pd (left + i, y);
 
                 if (right != nullptr)
-                    right[i] = y[1];
+                    _mm_storeh_pd (right + i, y);
             }
-        }
-
-        template <bool atEdges>
-        [[gnu::target ("avx2,fma"), gnu::always_inline]] inline void stepAt (int t, double* left, double* right, int numSamples) noexcept
-        {
-            if ((t & 1) == 0)
-                stepAt<atEdges, 0> (t, left, right, numSamples);
-            else
-                stepAt<atEdges, 1> (t, left, right, numSamples);
         }
 
         [[gnu::target ("avx2,fma")]] void run (double* left, double* right, int numSamples) noexcept
         {
             for (int u = 0; u < numSectionUnits; ++u)
-                sections[u] = { plan.sections[u].s0, plan.sections[u].s1 };
-
-            for (int u = 0; u < numFilterUnits; ++u)
-                filters[u] = { plan.filters[u].s1, plan.filters[u].s2, plan.filters[u].rampGain };
-
-            const auto last = plan.numPositions - 1;
-            const auto numSteps = numSamples + last;
-            auto t = 0;
-
-            for (; t < juce::jmin (last, numSteps); ++t)
-                stepAt<true> (t, left, right, numSamples);
-
-            // Two steps at a time, so that each knows its slots at compile time.
-            if (t < numSamples && (t & 1) != 0)
-                stepAt<false, 1> (t++, left, right, numSamples);
-
-            for (; t + 1 < numSamples; t += 2)
             {
-                stepAt<false, 0> (t, left, right, numSamples);
-                stepAt<false, 1> (t + 1, left, right, numSamples);
+                s0[u] = plan.sections[u].s0;
+                s1[u] = plan.sections[u].s1;
             }
 
+            for (int f = 0; f < numFilterUnits; ++f)
+            {
+                f1[f] = plan.filters[f].s1;
+                f2[f] = plan.filters[f].s2;
+                gain[f] = plan.filters[f].rampGain;
+            }
+
+            for (auto& y : out)
+                y = _mm256_setzero_pd();
+
+            for (auto& unit : earlier)
+                for (auto& y : unit)
+                    y = _mm256_setzero_pd();
+
+            const auto fill = Layout::lastPosition;
+            const auto numSteps = numSamples + fill;
+            auto t = 0;
+
+            for (; t < juce::jmin (fill, numSteps); ++t)
+                step<true> (t, left, right, numSamples);
+
             for (; t < numSamples; ++t)
-                stepAt<false> (t, left, right, numSamples);
+                step<false> (t, left, right, numSamples);
 
             for (; t < numSteps; ++t)
-                stepAt<true> (t, left, right, numSamples);
+                step<true> (t, left, right, numSamples);
         }
     };
 
-    template <int numSectionUnits, int numFilterUnits>
+    template <int numBands, bool hasFilters>
     [[gnu::target ("avx2,fma")]] void runWavefront (Plan& plan, double* left, double* right, int numSamples) noexcept
     {
-        Wavefront<numSectionUnits, numFilterUnits> wavefront { plan, {}, {}, {} };
+        using Layout = Shape<numBands, hasFilters>;
+        Wavefront<numBands, hasFilters> wavefront { plan, {}, {}, {}, {}, {}, {}, {} };
         wavefront.run (left, right, numSamples);
 
-        for (int u = 0; u < numSectionUnits; ++u)
+        for (int u = 0; u < Layout::numSectionUnits; ++u)
         {
-            plan.sections[u].s0 = wavefront.sections[u].s0;
-            plan.sections[u].s1 = wavefront.sections[u].s1;
+            plan.sections[u].s0 = wavefront.s0[u];
+            plan.sections[u].s1 = wavefront.s1[u];
         }
 
-        for (int u = 0; u < numFilterUnits; ++u)
+        for (int f = 0; f < Layout::numFilterUnits; ++f)
         {
-            plan.filters[u].s1 = wavefront.filters[u].s1;
-            plan.filters[u].s2 = wavefront.filters[u].s2;
+            plan.filters[f].s1 = wavefront.f1[f];
+            plan.filters[f].s2 = wavefront.f2[f];
         }
     }
 
@@ -512,15 +551,15 @@ namespace
     template <size_t... index>
     constexpr auto makeWavefronts (std::index_sequence<index...>)
     {
-        return std::array<WavefrontFunction, sizeof...(index)> { &runWavefront<(int) index / (maxFilterUnits + 1), (int) index % (maxFilterUnits + 1)>... };
+        return std::array<WavefrontFunction, sizeof...(index)> { &runWavefront<(int) index / 2, index % 2 == 1>... };
     }
 
-    constexpr auto wavefronts = makeWavefronts (std::make_index_sequence<(maxSectionUnits + 1) * (maxFilterUnits + 1)>());
+    constexpr auto wavefronts = makeWavefronts (std::make_index_sequence<2 * (maxBandSections + 1)>());
 
     /** Writes the plan's states back into the section pairs and filters. */
     [[gnu::target ("avx2,fma")]] void storeStates (const Plan& plan, bool stereo) noexcept
     {
-        for (int u = 0; u < plan.numSectionUnits; ++u)
+        for (int u = 0; u < (plan.numBands + 3) / 2; ++u)
         {
             const auto& unit = plan.sections[u];
             alignas (32) double s0[4], s1[4];
@@ -537,7 +576,7 @@ namespace
             }
         }
 
-        for (int u = 0; u < plan.numFilterUnits; ++u)
+        for (int u = 0; u < (plan.hasFilters ? 2 : 0); ++u)
         {
             const auto& unit = plan.filters[u];
             alignas (32) double s1[4], s2[4];
@@ -579,16 +618,16 @@ namespace equaliser_wide_lanes
         const auto stereo = right != nullptr;
         Plan plan;
 
-        if (! makePlan (pass, stereo, plan))
-            return false;
+        const auto fits = makePlan (pass, stereo, plan);
 
-        if (plan.numPositions > 0 && numSamples > 0)
+        // With no stage on, the wavefront passes the block on as it is.
+        if (fits && numSamples > 0)
         {
-            wavefronts[(size_t) (plan.numSectionUnits * (maxFilterUnits + 1) + plan.numFilterUnits)] (plan, left, right, numSamples);
+            wavefronts[(size_t) (2 * plan.numBands + (plan.hasFilters ? 1 : 0))] (plan, left, right, numSamples);
             storeStates (plan, stereo);
         }
 
-        return true;
+        return fits;
     }
 } // namespace equaliser_wide_lanes
 

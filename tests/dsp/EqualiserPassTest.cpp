@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <random>
 #include <vector>
@@ -136,8 +138,10 @@ namespace
 } // namespace
 
 // The wide lanes stand in for the stereo-pair loop, whose filters are the dependency's own
-// state-variable filter: each lane must compute exactly what that loop computes, block after
-// block, so that the state handed on between blocks is the same too.
+// state-variable filter, block after block, so that the state handed on between blocks counts too.
+// Sections compute exactly what that loop computes. Filters may differ by rounding alone: the
+// loop's filter steps use fused multiply-adds where the build inlines them into it, as the lanes
+// do always.
 TEST (EqualiserPass, WideLanesComputeWhatTheStereoPairLoopComputes)
 {
     if (! equaliser_wide_lanes::isAvailable())
@@ -150,15 +154,25 @@ TEST (EqualiserPass, WideLanesComputeWhatTheStereoPairLoopComputes)
         const auto numBlocks = 2048 / setup.blockSize + 3;
         const auto expected = pairs.render (EqualiserPass::Engine::stereoPairs, numBlocks);
         const auto actual = wide.render (EqualiserPass::Engine::fastest, numBlocks);
+        const auto hasFilters = setup.lowShelfGain >= 0.0 || setup.highShelfStart >= 0.0 || setup.highPass;
+        const auto tolerance = hasFilters ? 1.0e-9 : 0.0; // of full scale
 
         ASSERT_EQ (actual.size(), expected.size());
-        auto firstDifference = -1;
+        auto worst = 0.0;
+        size_t worstIndex = 0;
 
-        for (size_t i = 0; i < actual.size() && firstDifference < 0; ++i)
-            if (std::memcmp (&actual[i], &expected[i], sizeof (double)) != 0)
-                firstDifference = (int) i;
+        for (size_t i = 0; i < actual.size(); ++i)
+        {
+            const auto bitsDiffer = std::memcmp (&actual[i], &expected[i], sizeof (double)) != 0;
+            const auto difference = bitsDiffer ? juce::jmax (std::abs (actual[i] - expected[i]), std::numeric_limits<double>::min()) : 0.0;
 
-        EXPECT_EQ (firstDifference, -1) << "at " << firstDifference << ": " << actual[(size_t) juce::jmax (0, firstDifference)]
-                                        << " instead of " << expected[(size_t) juce::jmax (0, firstDifference)];
+            if (! (difference <= worst))
+            {
+                worst = std::isnan (difference) ? std::numeric_limits<double>::infinity() : difference;
+                worstIndex = i;
+            }
+        }
+
+        EXPECT_LE (worst, tolerance) << "at " << worstIndex << ": " << actual[worstIndex] << " instead of " << expected[worstIndex];
     }
 }
