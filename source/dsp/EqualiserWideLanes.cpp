@@ -169,7 +169,7 @@ namespace
     //==============================================================================
     double allBits (bool on) noexcept { return std::bit_cast<double> (on ? ~std::uint64_t {} : std::uint64_t {}); }
 
-    [[gnu::target ("avx2,fma")]] __m256d halves (double low, double high) noexcept { return _mm256_setr_pd (low, low, high, high); }
+    [[gnu::target ("avx2,fma"), gnu::always_inline]] inline __m256d halves (double low, double high) noexcept { return _mm256_setr_pd (low, low, high, high); }
 
     [[gnu::target ("avx2,fma")]] __m256d halves (const double (&low)[2], const double (&high)[2]) noexcept
     {
@@ -489,7 +489,7 @@ namespace
             }
         }
 
-        [[gnu::target ("avx2,fma")]] void run (double* left, double* right, int numSamples) noexcept
+        [[gnu::target ("avx2,fma"), gnu::always_inline]] inline void run (double* left, double* right, int numSamples) noexcept
         {
             for (int u = 0; u < numSectionUnits; ++u)
             {
@@ -530,7 +530,11 @@ namespace
     [[gnu::target ("avx2,fma")]] void runWavefront (Plan& plan, double* left, double* right, int numSamples) noexcept
     {
         using Layout = Shape<numBands, hasFilters>;
-        Wavefront<numBands, hasFilters> wavefront { plan, {}, {}, {}, {}, {}, {}, {} };
+
+        // A copy of the plan that nothing else can reach, so that writing the block's samples
+        // does not oblige the loop to read the coefficients again.
+        const auto coefficients = plan;
+        Wavefront<numBands, hasFilters> wavefront { coefficients, {}, {}, {}, {}, {}, {}, {} };
         wavefront.run (left, right, numSamples);
 
         for (int u = 0; u < Layout::numSectionUnits; ++u)
