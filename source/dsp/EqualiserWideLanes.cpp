@@ -54,7 +54,7 @@ namespace
     // A filter's output reaches the next stage this many steps later: the two stages of a
     // register depend on each other through its whole register, and a filter's step is long, so
     // the stages after a filter start on its output only once the register's next steps are under way.
-    constexpr int filterLag = 4;
+    constexpr int filterLag = 2;
 
     /** Where a stage's input comes from: a register (unit) and its half, as it was lag steps ago;
         unit -1 is the block's input. */
