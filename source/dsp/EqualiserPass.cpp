@@ -228,7 +228,10 @@ void EqualiserPass::runInterleaved (juce::AudioBuffer<double>& buffer, Engine en
 
     const auto numSamples = buffer.getNumSamples();
 
-    if (engine != Engine::fastest || ! equaliser_wide_lanes::run (pass, left, right, numSamples))
+    using Registers = equaliser_wide_lanes::Registers;
+    const auto registers = engine == Engine::wideLanesAvx2 ? Registers::avx2Only : Registers::asMany;
+
+    if (engine == Engine::stereoPairs || ! equaliser_wide_lanes::run (pass, left, right, numSamples, registers))
     {
        #if K715_CAN_DISPATCH_FMA
         if (smacore::hasFusedMultiplyAdd())

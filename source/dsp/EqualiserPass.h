@@ -90,10 +90,12 @@ struct EqualiserPass
     void endBlock() noexcept;
 
     /** The loop that runs the pass: the fastest this processor has, or, for comparing them, the
-        loop of stereo pairs alone (with fused multiply-adds where the processor has them). */
+        wide lanes as built for AVX2 alone, or the loop of stereo pairs (with fused multiply-adds
+        where the processor has them). */
     enum class Engine
     {
         fastest,
+        wideLanesAvx2,
         stereoPairs
     };
 

@@ -357,208 +357,21 @@ namespace
         return halves (allBits (active (low)), allBits (active (high)));
     }
 
-    template <int numBands, bool hasFilters>
-    struct Wavefront
+    // The loop, built for AVX2 (sixteen registers) and for AVX-512VL (thirty-two, so that every
+    // stage's state stays in a register across the block); both compute the same.
+    namespace avx2_lanes
     {
-        using Layout = Shape<numBands, hasFilters>;
-        static constexpr int numSectionUnits = Layout::numSectionUnits, numFilterUnits = Layout::numFilterUnits;
+ #define K715_WIDE_LANES_TARGET "avx2,fma"
+ #include "EqualiserWideLanesLoop.inc"
+ #undef K715_WIDE_LANES_TARGET
+    } // namespace avx2_lanes
 
-        const Plan& plan;
-        __m256d s0[(size_t) numSectionUnits], s1[(size_t) numSectionUnits];
-        __m256d f1[(size_t) juce::jmax (1, numFilterUnits)], f2[(size_t) juce::jmax (1, numFilterUnits)], gain[(size_t) juce::jmax (1, numFilterUnits)];
-        __m256d out[(size_t) Layout::numUnits]; // each unit's output after the last step
-        __m256d earlier[(size_t) juce::jmax (1, numFilterUnits)][filterLag - 1]; // the filter units' outputs 2, 3 ... steps ago
-
-        template <int unit, int lag>
-        [[gnu::target ("avx2,fma"), gnu::always_inline]] inline __m256d output() const noexcept
-        {
-            if constexpr (lag == 1)
-                return out[unit];
-            else
-                return earlier[juce::jmax (0, unit - numSectionUnits)][lag - 2];
-        }
-
-        /** A unit's input: its halves' sources as they were lag steps ago. */
-        template <int unit>
-        [[gnu::target ("avx2,fma"), gnu::always_inline]] inline __m256d gather (__m256d input) const noexcept
-        {
-            constexpr auto low = Layout::source (unit, 0), high = Layout::source (unit, 1);
-            static_assert (low.lag == 1 || low.unit >= numSectionUnits);
-            static_assert (high.lag == 1 || high.unit >= numSectionUnits);
-            __m256d a = input, b = input;
-
-            if constexpr (low.unit >= 0)
-                a = output<low.unit, low.lag>();
-
-            if constexpr (high.unit >= 0)
-                b = output<high.unit, high.lag>();
-
-            if constexpr (low.unit == high.unit && low.lag == high.lag && low.half == 0 && high.half == 1)
-                return a;
-            else
-                return _mm256_permute2f128_pd (a, b, low.half | ((2 + high.half) << 4));
-        }
-
-        template <bool atEdges, int unit>
-        [[gnu::target ("avx2,fma"), gnu::always_inline]] inline void stepUnit (__m256d input, __m256d (&next)[Layout::numUnits], int t, int numSamples) noexcept
-        {
-            const auto x = gather<unit> (input);
-            constexpr auto low = Layout::position (unit, 0), high = Layout::position (unit, 1);
-
-            if constexpr (unit < numSectionUnits)
-            {
-                const auto& section = plan.sections[unit];
-                auto ns0 = s0[unit], ns1 = s1[unit];
-                auto y = stepSections (section, ns0, ns1, x);
-
-                // Only the tremor and low-pass sections may be off.
-                if constexpr (unit == 0 || unit == numSectionUnits - 1)
-                    y = _mm256_blendv_pd (y, x, section.pass);
-
-                if constexpr (atEdges)
-                {
-                    const auto active = activeHalves (low, high, t, numSamples);
-                    ns0 = _mm256_blendv_pd (s0[unit], ns0, active);
-                    ns1 = _mm256_blendv_pd (s1[unit], ns1, active);
-                }
-
-                s0[unit] = ns0;
-                s1[unit] = ns1;
-                next[unit] = y;
-            }
-            else
-            {
-                constexpr auto f = unit - numSectionUnits;
-                const auto& filter = plan.filters[f];
-                auto n1 = f1[f], n2 = f2[f], nGain = gain[f];
-                const auto y = _mm256_blendv_pd (stepFilters (filter, n1, n2, nGain, x), x, filter.pass);
-
-                if constexpr (atEdges)
-                {
-                    const auto active = activeHalves (low, high, t, numSamples);
-                    n1 = _mm256_blendv_pd (f1[f], n1, active);
-                    n2 = _mm256_blendv_pd (f2[f], n2, active);
-                    nGain = _mm256_blendv_pd (gain[f], nGain, active);
-                }
-
-                f1[f] = n1;
-                f2[f] = n2;
-                gain[f] = nGain;
-                next[unit] = y;
-            }
-        }
-
-        template <bool atEdges, int... unit>
-        [[gnu::target ("avx2,fma"), gnu::always_inline]] inline void stepUnits (std::integer_sequence<int, unit...>, __m256d input, int t, int numSamples) noexcept
-        {
-            __m256d next[Layout::numUnits];
-            (stepUnit<atEdges, unit> (input, next, t, numSamples), ...);
-
-            for (int f = 0; f < numFilterUnits; ++f)
-            {
-                for (int lag = filterLag - 2; lag > 0; --lag)
-                    earlier[f][lag] = earlier[f][lag - 1];
-
-                earlier[f][0] = out[numSectionUnits + f];
-            }
-
-            for (int u = 0; u < Layout::numUnits; ++u)
-                out[u] = next[u];
-        }
-
-        /** Step t: stage k works on sample t - k. atEdges: some stages have no sample and keep
-            their state. */
-        template <bool atEdges>
-        [[gnu::target ("avx2,fma"), gnu::always_inline]] inline void step (int t, double* left, double* right, int numSamples) noexcept
-        {
-            auto input = _mm256_setzero_pd();
-
-            if (! atEdges || t < numSamples)
-                input = _mm256_castpd128_pd256 (_mm_setr_pd (left[t], right != nullptr ? right[t] : 0.0));
-
-            stepUnits<atEdges> (std::make_integer_sequence<int, Layout::numUnits>(), input, t, numSamples);
-
-            if (const auto i = t - Layout::lastPosition; ! atEdges || i >= 0)
-            {
-                constexpr auto last = Layout::last();
-                const auto y = last.half == 0 ? _mm256_castpd256_pd128 (out[last.unit]) : _mm256_extractf128_pd (out[last.unit], 1);
-                _mm_storel_pd (left + i, y);
-
-                if (right != nullptr)
-                    _mm_storeh_pd (right + i, y);
-            }
-        }
-
-        [[gnu::target ("avx2,fma"), gnu::always_inline]] inline void run (double* left, double* right, int numSamples) noexcept
-        {
-            for (int u = 0; u < numSectionUnits; ++u)
-            {
-                s0[u] = plan.sections[u].s0;
-                s1[u] = plan.sections[u].s1;
-            }
-
-            for (int f = 0; f < numFilterUnits; ++f)
-            {
-                f1[f] = plan.filters[f].s1;
-                f2[f] = plan.filters[f].s2;
-                gain[f] = plan.filters[f].rampGain;
-            }
-
-            for (auto& y : out)
-                y = _mm256_setzero_pd();
-
-            for (auto& unit : earlier)
-                for (auto& y : unit)
-                    y = _mm256_setzero_pd();
-
-            const auto fill = Layout::lastPosition;
-            const auto numSteps = numSamples + fill;
-            auto t = 0;
-
-            for (; t < juce::jmin (fill, numSteps); ++t)
-                step<true> (t, left, right, numSamples);
-
-            for (; t < numSamples; ++t)
-                step<false> (t, left, right, numSamples);
-
-            for (; t < numSteps; ++t)
-                step<true> (t, left, right, numSamples);
-        }
-    };
-
-    template <int numBands, bool hasFilters>
-    [[gnu::target ("avx2,fma")]] void runWavefront (Plan& plan, double* left, double* right, int numSamples) noexcept
+    namespace avx512_lanes
     {
-        using Layout = Shape<numBands, hasFilters>;
-
-        // A copy of the plan that nothing else can reach, so that writing the block's samples
-        // does not oblige the loop to read the coefficients again.
-        const auto coefficients = plan;
-        Wavefront<numBands, hasFilters> wavefront { coefficients, {}, {}, {}, {}, {}, {}, {} };
-        wavefront.run (left, right, numSamples);
-
-        for (int u = 0; u < Layout::numSectionUnits; ++u)
-        {
-            plan.sections[u].s0 = wavefront.s0[u];
-            plan.sections[u].s1 = wavefront.s1[u];
-        }
-
-        for (int f = 0; f < Layout::numFilterUnits; ++f)
-        {
-            plan.filters[f].s1 = wavefront.f1[f];
-            plan.filters[f].s2 = wavefront.f2[f];
-        }
-    }
-
-    using WavefrontFunction = void (*) (Plan&, double*, double*, int);
-
-    template <size_t... index>
-    constexpr auto makeWavefronts (std::index_sequence<index...>)
-    {
-        return std::array<WavefrontFunction, sizeof...(index)> { &runWavefront<(int) index / 2, index % 2 == 1>... };
-    }
-
-    constexpr auto wavefronts = makeWavefronts (std::make_index_sequence<2 * (maxBandSections + 1)>());
+ #define K715_WIDE_LANES_TARGET "avx2,fma,avx512f,avx512vl"
+ #include "EqualiserWideLanesLoop.inc"
+ #undef K715_WIDE_LANES_TARGET
+    } // namespace avx512_lanes
 
     /** Writes the plan's states back into the section pairs and filters. */
     [[gnu::target ("avx2,fma")]] void storeStates (const Plan& plan, bool stereo) noexcept
@@ -605,6 +418,11 @@ namespace
         __builtin_cpu_init();
         return __builtin_cpu_supports ("avx2") != 0 && __builtin_cpu_supports ("fma") != 0;
     }();
+
+    const bool cpuHasAvx512 = [] {
+        __builtin_cpu_init();
+        return cpuHasWideLanes && __builtin_cpu_supports ("avx512f") != 0 && __builtin_cpu_supports ("avx512vl") != 0;
+    }();
 } // namespace
 
 namespace equaliser_wide_lanes
@@ -614,7 +432,7 @@ namespace equaliser_wide_lanes
         return cpuHasWideLanes;
     }
 
-    bool run (const EqualiserPass& pass, double* left, double* right, int numSamples) noexcept
+    bool run (const EqualiserPass& pass, double* left, double* right, int numSamples, Registers registers) noexcept
     {
         if (! cpuHasWideLanes)
             return false;
@@ -627,7 +445,12 @@ namespace equaliser_wide_lanes
         // With no stage on, the wavefront passes the block on as it is.
         if (fits && numSamples > 0)
         {
-            wavefronts[(size_t) (2 * plan.numBands + (plan.hasFilters ? 1 : 0))] (plan, left, right, numSamples);
+            const auto shape = (size_t) (2 * plan.numBands + (plan.hasFilters ? 1 : 0));
+
+            if (cpuHasAvx512 && registers == Registers::asMany)
+                avx512_lanes::wavefronts[shape] (plan, left, right, numSamples);
+            else
+                avx2_lanes::wavefronts[shape] (plan, left, right, numSamples);
             storeStates (plan, stereo);
         }
 
@@ -640,7 +463,7 @@ namespace equaliser_wide_lanes
 namespace equaliser_wide_lanes
 {
     bool isAvailable() noexcept { return false; }
-    bool run (const EqualiserPass&, double*, double*, int) noexcept { return false; }
+    bool run (const EqualiserPass&, double*, double*, int, Registers) noexcept { return false; }
 } // namespace equaliser_wide_lanes
 
 #endif

@@ -13,8 +13,16 @@ namespace equaliser_wide_lanes
     /** Whether this processor runs the wide lanes (AVX2 and FMA). */
     bool isAvailable() noexcept;
 
+    /** The registers the lanes may use: as many as the processor has (32 with AVX-512VL), or
+        AVX2's 16, as processors without AVX-512 run them. */
+    enum class Registers
+    {
+        asMany,
+        avx2Only
+    };
+
     /** Runs the pass's stages over left and right (right null for one channel) as the pass's
         interleaved loop would, leaving the pass's ramps as they were. Returns false, touching
         nothing, when the lanes are not available or the pass has more stages than they hold. */
-    bool run (const EqualiserPass& pass, double* left, double* right, int numSamples) noexcept;
+    bool run (const EqualiserPass& pass, double* left, double* right, int numSamples, Registers registers = Registers::asMany) noexcept;
 } // namespace equaliser_wide_lanes

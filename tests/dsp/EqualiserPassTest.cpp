@@ -147,32 +147,35 @@ TEST (EqualiserPass, WideLanesComputeWhatTheStereoPairLoopComputes)
     if (! equaliser_wide_lanes::isAvailable())
         GTEST_SKIP() << "no AVX2 on this processor";
 
-    for (const auto& setup : setups)
+    for (const auto engine : { EqualiserPass::Engine::fastest, EqualiserPass::Engine::wideLanesAvx2 })
     {
-        SCOPED_TRACE (setup.name);
-        Rig wide (setup), pairs (setup);
-        const auto numBlocks = 2048 / setup.blockSize + 3;
-        const auto expected = pairs.render (EqualiserPass::Engine::stereoPairs, numBlocks);
-        const auto actual = wide.render (EqualiserPass::Engine::fastest, numBlocks);
-        const auto hasFilters = setup.lowShelfGain >= 0.0 || setup.highShelfStart >= 0.0 || setup.highPass;
-        const auto tolerance = hasFilters ? 1.0e-9 : 0.0; // of full scale
-
-        ASSERT_EQ (actual.size(), expected.size());
-        auto worst = 0.0;
-        size_t worstIndex = 0;
-
-        for (size_t i = 0; i < actual.size(); ++i)
+        for (const auto& setup : setups)
         {
-            const auto bitsDiffer = std::memcmp (&actual[i], &expected[i], sizeof (double)) != 0;
-            const auto difference = bitsDiffer ? juce::jmax (std::abs (actual[i] - expected[i]), std::numeric_limits<double>::min()) : 0.0;
+            SCOPED_TRACE (juce::String (setup.name) + (engine == EqualiserPass::Engine::fastest ? ", fastest" : ", AVX2 alone"));
+            Rig wide (setup), pairs (setup);
+            const auto numBlocks = 2048 / setup.blockSize + 3;
+            const auto expected = pairs.render (EqualiserPass::Engine::stereoPairs, numBlocks);
+            const auto actual = wide.render (engine, numBlocks);
+            const auto hasFilters = setup.lowShelfGain >= 0.0 || setup.highShelfStart >= 0.0 || setup.highPass;
+            const auto tolerance = hasFilters ? 1.0e-9 : 0.0; // of full scale
 
-            if (! (difference <= worst))
+            ASSERT_EQ (actual.size(), expected.size());
+            auto worst = 0.0;
+            size_t worstIndex = 0;
+
+            for (size_t i = 0; i < actual.size(); ++i)
             {
-                worst = std::isnan (difference) ? std::numeric_limits<double>::infinity() : difference;
-                worstIndex = i;
-            }
-        }
+                const auto bitsDiffer = std::memcmp (&actual[i], &expected[i], sizeof (double)) != 0;
+                const auto difference = bitsDiffer ? juce::jmax (std::abs (actual[i] - expected[i]), std::numeric_limits<double>::min()) : 0.0;
 
-        EXPECT_LE (worst, tolerance) << "at " << worstIndex << ": " << actual[worstIndex] << " instead of " << expected[worstIndex];
+                if (! (difference <= worst))
+                {
+                    worst = std::isnan (difference) ? std::numeric_limits<double>::infinity() : difference;
+                    worstIndex = i;
+                }
+            }
+
+            EXPECT_LE (worst, tolerance) << "at " << worstIndex << ": " << actual[worstIndex] << " instead of " << expected[worstIndex];
+        }
     }
 }
