@@ -334,20 +334,35 @@ namespace
     }
 
     /** The state-variable filter's step (the arithmetic of its processSample, as built with fused
-        multiply-adds) with the stage's gains around it. */
+        multiply-adds) with the stage's gains around it. The shelves' unit (high shelf and Air) has
+        no input gain and replaces nothing; the other (low shelf and high-pass) has no ramp: the
+        steps they leave out would multiply by 1 and pick what they already hold. */
+    template <bool isShelves>
     [[gnu::target ("avx2,fma"), gnu::always_inline]] inline __m256d stepFilters (const FilterUnit& unit, __m256d& s1, __m256d& s2, __m256d& gain, __m256d x) noexcept
     {
-        const auto v = _mm256_and_pd (_mm256_mul_pd (x, unit.inGain), unit.inKeep);
+        auto v = x;
+
+        if constexpr (! isShelves)
+            v = _mm256_and_pd (_mm256_mul_pd (x, unit.inGain), unit.inKeep);
+
         const auto yHP = _mm256_mul_pd (unit.h, _mm256_sub_pd (_mm256_fnmadd_pd (s1, unit.gPlusR2, v), s2));
         const auto yBP = _mm256_fmadd_pd (yHP, unit.g, s1);
         s1 = _mm256_fmadd_pd (yHP, unit.g, yBP);
         const auto yLP = _mm256_fmadd_pd (yBP, unit.g, s2);
         s2 = _mm256_fmadd_pd (yBP, unit.g, yLP);
 
-        const auto y = _mm256_blendv_pd (_mm256_blendv_pd (yHP, yBP, unit.pickBandPass), yLP, unit.pickLowPass);
-        const auto w = _mm256_and_pd (_mm256_mul_pd (y, gain), unit.rampKeep);
-        gain = _mm256_add_pd (gain, unit.rampIncrement);
-        return _mm256_blendv_pd (_mm256_add_pd (x, _mm256_mul_pd (w, unit.sign)), w, unit.replace);
+        auto w = _mm256_blendv_pd (_mm256_blendv_pd (yHP, yBP, unit.pickBandPass), yLP, unit.pickLowPass);
+
+        if constexpr (isShelves)
+        {
+            w = _mm256_and_pd (_mm256_mul_pd (w, gain), unit.rampKeep);
+            gain = _mm256_add_pd (gain, unit.rampIncrement);
+            return _mm256_add_pd (x, _mm256_mul_pd (w, unit.sign));
+        }
+        else
+        {
+            return _mm256_blendv_pd (_mm256_add_pd (x, _mm256_mul_pd (w, unit.sign)), w, unit.replace);
+        }
     }
 
     /** All ones in each half whose position has a sample in step t. */
