@@ -365,11 +365,13 @@ namespace
         }
     }
 
-    /** All ones in each half whose position has a sample in step t. */
-    [[gnu::target ("avx2,fma"), gnu::always_inline]] inline __m256d activeHalves (int low, int high, int t, int numSamples) noexcept
+    /** All ones in each half whose position has a sample in the step: one whose sample index,
+        step - position, is within [0, numSamples). An empty half (position -1) has none. */
+    [[gnu::target ("avx2,fma"), gnu::always_inline]] inline __m256d activeHalves (int low, int high, __m256d step, __m256d numSamples) noexcept
     {
-        const auto active = [&] (int position) { return position >= 0 && t - position >= 0 && t - position < numSamples; };
-        return halves (allBits (active (low)), allBits (active (high)));
+        const auto toIndex = [] (int position) { return position >= 0 ? (double) position : 1.0e9; };
+        const auto index = _mm256_sub_pd (step, halves (toIndex (low), toIndex (high)));
+        return _mm256_and_pd (_mm256_cmp_pd (index, _mm256_setzero_pd(), _CMP_GE_OQ), _mm256_cmp_pd (index, numSamples, _CMP_LT_OQ));
     }
 
     // The loop, built for AVX2 (sixteen registers) and for AVX-512VL (thirty-two, so that every
