@@ -1,5 +1,7 @@
 #include "EqualiserPass.h"
 
+#include "EqualiserWideLanes.h"
+
 namespace
 {
     using StateVariableFilter = EqualiserPass::StateVariableFilter;
@@ -206,15 +208,15 @@ EqualiserPass EqualiserPass::fromHighPass() const noexcept
     return part;
 }
 
-void EqualiserPass::run (juce::AudioBuffer<double>& buffer) const noexcept
+void EqualiserPass::run (juce::AudioBuffer<double>& buffer, Engine engine) const noexcept
 {
     if (runsAsPairs)
-        runInterleaved (buffer);
+        runInterleaved (buffer, engine);
     else
-        runStageByStage (buffer);
+        runStageByStage (buffer, engine);
 }
 
-void EqualiserPass::runInterleaved (juce::AudioBuffer<double>& buffer) const noexcept
+void EqualiserPass::runInterleaved (juce::AudioBuffer<double>& buffer, Engine engine) const noexcept
 {
     if (buffer.getNumChannels() == 0)
         return;
@@ -224,19 +226,27 @@ void EqualiserPass::runInterleaved (juce::AudioBuffer<double>& buffer) const noe
     auto* left = buffer.getWritePointer (0);
     auto* right = buffer.getNumChannels() > 1 ? buffer.getWritePointer (1) : nullptr;
 
-   #if K715_CAN_DISPATCH_FMA
-    if (smacore::hasFusedMultiplyAdd())
-        runPassFused (pass, left, right, buffer.getNumSamples());
-    else
-   #endif
-        runPassPlain (pass, left, right, buffer.getNumSamples());
+    const auto numSamples = buffer.getNumSamples();
+
+    using Registers = equaliser_wide_lanes::Registers;
+    const auto registers = engine == Engine::wideLanesAvx2 ? Registers::avx2Only : Registers::asMany;
+
+    if (engine == Engine::stereoPairs || ! equaliser_wide_lanes::run (pass, left, right, numSamples, registers))
+    {
+       #if K715_CAN_DISPATCH_FMA
+        if (smacore::hasFusedMultiplyAdd())
+            runPassFused (pass, left, right, numSamples);
+        else
+       #endif
+            runPassPlain (pass, left, right, numSamples);
+    }
 
     for (auto* filter : { lowShelf.filter, highShelf.filter, highShelf.air, highPass })
         if (filter != nullptr)
             filter->snapToZero();
 }
 
-void EqualiserPass::runStageByStage (juce::AudioBuffer<double>& buffer) const noexcept
+void EqualiserPass::runStageByStage (juce::AudioBuffer<double>& buffer, Engine engine) const noexcept
 {
     const auto filterSeries = [&buffer] (const Sections& series) {
         MSIIR::filterSeries (series.sections.data(), series.count, buffer);
@@ -248,9 +258,9 @@ void EqualiserPass::runStageByStage (juce::AudioBuffer<double>& buffer) const no
     highPassAlone.highPass = highPass;
 
     filterSeries (tremor);
-    lowShelfAlone.runInterleaved (buffer);
+    lowShelfAlone.runInterleaved (buffer, engine);
     filterSeries (bands);
-    highShelfAlone.runInterleaved (buffer);
-    highPassAlone.runInterleaved (buffer);
+    highShelfAlone.runInterleaved (buffer, engine);
+    highPassAlone.runInterleaved (buffer, engine);
     filterSeries (lowPass);
 }

@@ -89,9 +89,19 @@ struct EqualiserPass
     /** Stores the pairs back into their sections and ends the sections' block. */
     void endBlock() noexcept;
 
+    /** The loop that runs the pass: the fastest this processor has, or, for comparing them, the
+        wide lanes as built for AVX2 alone, or the loop of stereo pairs (with fused multiply-adds
+        where the processor has them). */
+    enum class Engine
+    {
+        fastest,
+        wideLanesAvx2,
+        stereoPairs
+    };
+
     /** Runs the pass over channels 0 and 1 of the buffer (channel 0 alone for one channel), then
         snaps each state-variable filter after its block. */
-    void run (juce::AudioBuffer<double>& buffer) const noexcept;
+    void run (juce::AudioBuffer<double>& buffer, Engine engine = Engine::fastest) const noexcept;
 
     /** The stages from the tremor section to the Air filter, and the high-pass and low-pass section
         after them: the two parts of the pass, run when other stages sit between them. */
@@ -107,8 +117,8 @@ struct EqualiserPass
     Sections lowPass;
 
 private:
-    void runInterleaved (juce::AudioBuffer<double>& buffer) const noexcept;
-    void runStageByStage (juce::AudioBuffer<double>& buffer) const noexcept;
+    void runInterleaved (juce::AudioBuffer<double>& buffer, Engine engine) const noexcept;
+    void runStageByStage (juce::AudioBuffer<double>& buffer, Engine engine) const noexcept;
 
     bool runsAsPairs = false;
 };
