@@ -79,7 +79,8 @@ PluginProcessor::PluginProcessor()
           return mirrors;
       }()),
       presetsFolder (makePresetsFolder()),
-      apvts (*this, &undoManager, Globals::PluginNameInPresetFile, createParameterLayout())
+      apvts (*this, &undoManager, Globals::PluginNameInPresetFile, createParameterLayout()),
+      bypassParameter (apvts.getParameter (pBypassBtn))
 {
     for (const auto& identifier : ownParameterIDs)
         if (apvts.getParameter (identifier) != nullptr)
@@ -194,7 +195,7 @@ void PluginProcessor::changeProgramName (int, const juce::String&) {}
 
 juce::AudioProcessorParameter* PluginProcessor::getBypassParameter() const
 {
-    return apvts.getParameter (pBypassBtn);
+    return bypassParameter;
 }
 
 bool PluginProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

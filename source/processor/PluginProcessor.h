@@ -144,6 +144,10 @@ public:
     juce::UndoManager undoManager { 30000, 30 };
     juce::AudioProcessorValueTreeState apvts;
 
+private:
+    juce::AudioProcessorParameter* const bypassParameter; // asked for on every block by some wrappers
+
+public:
     bool HostDirtyFlag = false;
     MeterHoldFlag meterHoldExpired; // 1 once the shared hold is over, cleared by each rise
 
