@@ -1,6 +1,11 @@
 #include "HalfBandOversampler.h"
 
+#include "SimdSupport.h"
+
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
+#include <utility>
 
 namespace
 {
@@ -11,6 +16,172 @@ namespace
         if (numSamples > 0)
             std::copy (line + numSamples, line + numSamples + historyLength, line);
     }
+
+    // The loops are written once, for lanes that are a double or a vector of four, and built for
+    // each runner; every helper is inlined, so that a runner's instructions reach all of it. Vectors
+    // of four doubles are GCC's and Clang's vector extension, which the compiler builds from what
+    // the target has: two SSE2 registers each by default, one register with AVX2.
+#if defined(__GNUC__) || defined(__clang__)
+ #define K715_HALF_BAND_VECTORS 1
+    using Vector4 = double __attribute__ ((vector_size (4 * sizeof (double))));
+#else
+ #define K715_HALF_BAND_VECTORS 0
+#endif
+
+    template <typename Lanes>
+    constexpr size_t widthOf = sizeof (Lanes) / sizeof (double);
+
+    template <typename Lanes>
+    [[gnu::always_inline]] inline void load (Lanes& lanes, const double* samples) noexcept
+    {
+        std::memcpy (&lanes, samples, sizeof (Lanes));
+    }
+
+    template <typename Lanes>
+    [[gnu::always_inline]] inline void store (double* samples, const Lanes& lanes) noexcept
+    {
+        std::memcpy (samples, &lanes, sizeof (Lanes));
+    }
+
+    /** samples[2k] = evens[k], samples[2k + 1] = odds[k]. */
+    [[gnu::always_inline]] inline void storeInterleaved (double* samples, double evens, double odds) noexcept
+    {
+        samples[0] = evens;
+        samples[1] = odds;
+    }
+
+#if K715_HALF_BAND_VECTORS
+    [[gnu::always_inline]] inline void storeInterleaved (double* samples, const Vector4& evens, const Vector4& odds) noexcept
+    {
+ #if __has_builtin(__builtin_shufflevector)
+        const Vector4 first = __builtin_shufflevector (evens, odds, 0, 4, 1, 5);
+        const Vector4 second = __builtin_shufflevector (evens, odds, 2, 6, 3, 7);
+        store (samples, first);
+        store (samples + 4, second);
+ #else
+        for (size_t k = 0; k < 4; ++k)
+            storeInterleaved (samples + 2 * k, evens[k], odds[k]);
+ #endif
+    }
+#endif
+
+    /** The tile of vectors v whose outputs start where early and late start: start (sums, offset)
+        sets the lanes of the outputs at offset, then the pairs p add (early[offset + k + p] +
+        late[offset + k - p]) x pairTaps[p] in the order of p, with the lanes held in registers
+        across all the pairs (the vectors are numbered at compile time, so that each gets a
+        register of its own), and finish (sums, offset) takes them. */
+    template <typename Lanes, size_t... v, typename Start, typename Finish>
+    [[gnu::always_inline]] inline void sumTile (std::index_sequence<v...>, const double* early, const double* late, const double* pairTaps,
+                                                size_t numPairs, Start& start, Finish& finish) noexcept
+    {
+        constexpr auto width = widthOf<Lanes>;
+        Lanes sums[sizeof...(v)];
+        (start (sums[v], v * width), ...);
+
+        const auto addPair = [&] (size_t vector, size_t p, double tap) {
+            Lanes earlier, later;
+            load (earlier, early + p + vector * width);
+            load (later, late - p + vector * width);
+            sums[vector] += (earlier + later) * tap;
+        };
+
+        for (size_t p = 0; p < numPairs; ++p)
+            (addPair (v, p, pairTaps[p]), ...);
+
+        (finish (sums[v], v * width), ...);
+    }
+
+    /** The pair sums of the line for i below numSamples: tiles of tileVectors vectors, then single
+        vectors, then single outputs. start (sums, i) sets the lanes of outputs i onwards before the
+        pairs are added, finish (sums, i) takes them. */
+    template <typename Lanes, size_t tileVectors, typename Start, typename Finish>
+    [[gnu::always_inline]] inline void sumPairs (const double* line, size_t history, const std::vector<double>& pairTaps, size_t numSamples,
+                                                 Start&& start, Finish&& finish) noexcept
+    {
+        size_t i = 0;
+
+        const auto tile = [&] (auto lanes, auto vectors) {
+            using TileLanes = decltype (lanes);
+            constexpr auto tileWidth = decltype (vectors)::size() * widthOf<TileLanes>;
+
+            auto tileStart = [&] (TileLanes& sums, size_t offset) { start (sums, i + offset); };
+            auto tileFinish = [&] (const TileLanes& sums, size_t offset) { finish (sums, i + offset); };
+
+            for (; i + tileWidth <= numSamples; i += tileWidth)
+                sumTile<TileLanes> (vectors, line + i, line + history + i, pairTaps.data(), pairTaps.size(), tileStart, tileFinish);
+        };
+
+        tile (Lanes {}, std::make_index_sequence<tileVectors>());
+        tile (Lanes {}, std::index_sequence<0>());
+        tile (0.0, std::index_sequence<0>());
+    }
+
+    /** The loops over one channel, with lanes of type Lanes in tiles of tileVectors. */
+    template <typename Lanes, size_t tileVectors>
+    struct LoopsOf
+    {
+        template <typename HalfBand>
+        [[gnu::always_inline]] static void up (const HalfBand& filter, const double* line, double* out, size_t numSamples) noexcept
+        {
+            const auto* centre = line + filter.pairTaps.size();
+
+            sumPairs<Lanes, tileVectors> (
+                line, filter.historyLength(), filter.pairTaps, numSamples,
+                [] (auto& sums, size_t) { sums = std::remove_reference_t<decltype (sums)> {}; },
+                [&] (const auto& sums, size_t i) {
+                    std::remove_cvref_t<decltype (sums)> centres;
+                    load (centres, centre + i);
+                    storeInterleaved (out + 2 * i, sums, centres * filter.centreTap);
+                });
+        }
+
+        template <typename HalfBand>
+        [[gnu::always_inline]] static void down (const HalfBand& filter, const double* in, double* evenLine, double* oddLine, double* out,
+                                                 size_t numSamples) noexcept
+        {
+            const auto evenHistory = filter.historyLength();
+            auto* evens = evenLine + evenHistory;
+            auto* odds = oddLine + filter.pairTaps.size();
+
+            for (size_t i = 0; i < numSamples; ++i)
+            {
+                evens[i] = in[2 * i];
+                odds[i] = in[2 * i + 1];
+            }
+
+            sumPairs<Lanes, tileVectors> (
+                evenLine, evenHistory, filter.pairTaps, numSamples,
+                [&] (auto& sums, size_t i) {
+                    load (sums, oddLine + i);
+                    sums *= filter.centreTap;
+                },
+                [&] (const auto& sums, size_t i) { store (out + i, sums); });
+        }
+    };
+
+    using ScalarLoops = LoopsOf<double, 1>;
+
+#if K715_HALF_BAND_VECTORS
+    using VectorLoops = LoopsOf<Vector4, 4>;
+#endif
+
+#if K715_CAN_DISPATCH_FMA
+    struct Avx2Loops
+    {
+        template <typename HalfBand>
+        [[gnu::target ("avx2,fma")]] static void up (const HalfBand& filter, const double* line, double* out, size_t numSamples) noexcept
+        {
+            VectorLoops::up (filter, line, out, numSamples);
+        }
+
+        template <typename HalfBand>
+        [[gnu::target ("avx2,fma")]] static void down (const HalfBand& filter, const double* in, double* evenLine, double* oddLine,
+                                                       double* out, size_t numSamples) noexcept
+        {
+            VectorLoops::down (filter, in, evenLine, oddLine, out, numSamples);
+        }
+    };
+#endif
 } // namespace
 
 //==============================================================================
@@ -35,7 +206,7 @@ juce::dsp::AudioBlock<double> HalfBandOversampler::Channels::block (size_t numSa
 }
 
 //==============================================================================
-HalfBandOversampler::HalfBand::HalfBand (const juce::dsp::FIR::Coefficients<double>& coefficients)
+HalfBandOversampler::HalfBand::HalfBand (const juce::dsp::FIR::Coefficients<double>& coefficients, double gain)
     : order (coefficients.getFilterOrder())
 {
     // JUCE's half-band designs have 4m + 3 taps: the centre one and every other one from the ends.
@@ -46,45 +217,38 @@ HalfBandOversampler::HalfBand::HalfBand (const juce::dsp::FIR::Coefficients<doub
     pairTaps.resize ((numTaps + 1) / 4);
 
     for (size_t p = 0; p < pairTaps.size(); ++p)
-        pairTaps[p] = taps[2 * p];
+        pairTaps[p] = gain * taps[2 * p];
 
-    centreTap = taps[numTaps / 2];
+    centreTap = gain * taps[numTaps / 2];
 }
 
-void HalfBandOversampler::HalfBand::sumPairs (const double* line, double* out, size_t numSamples) const noexcept
+//==============================================================================
+HalfBandOversampler::Loops HalfBandOversampler::loopsOf (Runner runner) noexcept
 {
-    // Each pass runs over the whole block and adds two taps, in order, to every output.
-    const auto history = historyLength();
-    std::fill (out, out + numSamples, 0.0);
-    size_t p = 0;
+    jassert (isAvailable (runner));
 
-    for (; p + 1 < pairTaps.size(); p += 2)
+    switch (runner)
     {
-        const auto tap = pairTaps[p], nextTap = pairTaps[p + 1];
-        const auto* early = line + p;
-        const auto* late = line + history - p;
-
-        for (size_t i = 0; i < numSamples; ++i)
-        {
-            const auto sum = out[i] + (early[i] + late[i]) * tap;
-            out[i] = sum + (early[i + 1] + late[i - 1]) * nextTap;
-        }
-    }
-
-    if (p < pairTaps.size())
-    {
-        const auto* early = line + p;
-        const auto* late = line + history - p;
-
-        for (size_t i = 0; i < numSamples; ++i)
-            out[i] += (early[i] + late[i]) * pairTaps[p];
+#if K715_CAN_DISPATCH_FMA
+        case Runner::avx2:
+            return { Avx2Loops::up<HalfBand>, Avx2Loops::down<HalfBand> };
+#endif
+#if K715_HALF_BAND_VECTORS
+        case Runner::vectors:
+            return { VectorLoops::up<HalfBand>, VectorLoops::down<HalfBand> };
+#endif
+        case Runner::scalar:
+        default:
+            return { ScalarLoops::up<HalfBand>, ScalarLoops::down<HalfBand> };
     }
 }
 
 //==============================================================================
-HalfBandOversampler::Stage::Stage (double transitionWidthUp, double stopbandDbUp, double transitionWidthDown, double stopbandDbDown)
-    : up (*juce::dsp::FilterDesign<double>::designFIRLowpassHalfBandEquirippleMethod (transitionWidthUp, stopbandDbUp)),
-      down (*juce::dsp::FilterDesign<double>::designFIRLowpassHalfBandEquirippleMethod (transitionWidthDown, stopbandDbDown))
+HalfBandOversampler::Stage::Stage (double transitionWidthUp, double stopbandDbUp, double transitionWidthDown, double stopbandDbDown,
+                                   Loops newLoops)
+    : up (*juce::dsp::FilterDesign<double>::designFIRLowpassHalfBandEquirippleMethod (transitionWidthUp, stopbandDbUp), 2.0),
+      down (*juce::dsp::FilterDesign<double>::designFIRLowpassHalfBandEquirippleMethod (transitionWidthDown, stopbandDbDown), 1.0),
+      loops (newLoops)
 {
 }
 
@@ -94,7 +258,6 @@ void HalfBandOversampler::Stage::initProcessing (size_t numChannels, size_t maxI
     upLine.setSize (numChannels, up.historyLength() + maxInputSamples);
     downEvenLine.setSize (numChannels, down.historyLength() + maxInputSamples);
     downOddLine.setSize (numChannels, down.pairTaps.size() + maxInputSamples);
-    sums.assign (maxInputSamples, 0.0);
 }
 
 void HalfBandOversampler::Stage::reset() noexcept
@@ -105,28 +268,18 @@ void HalfBandOversampler::Stage::reset() noexcept
 
 void HalfBandOversampler::Stage::processUp (const juce::dsp::AudioBlock<const double>& input) noexcept
 {
+    // The up filter's taps carry the x2 gain that makes up for the zeros stuffed between samples.
     const auto numSamples = input.getNumSamples();
     const auto history = up.historyLength();
-    const auto centreDelay = up.pairTaps.size();
-    jassert (input.getNumChannels() <= buffer.pointers.size() && numSamples <= sums.size());
+    jassert (input.getNumChannels() <= buffer.pointers.size() && 2 * numSamples <= buffer.stride);
 
     for (size_t channel = 0; channel < input.getNumChannels(); ++channel)
     {
         const auto* samples = input.getChannelPointer (channel);
         auto* line = upLine.channel (channel);
-        auto* out = buffer.channel (channel);
 
-        for (size_t i = 0; i < numSamples; ++i)
-            line[history + i] = 2 * samples[i];
-
-        up.sumPairs (line, sums.data(), numSamples);
-
-        for (size_t i = 0; i < numSamples; ++i)
-        {
-            out[2 * i] = sums[i];
-            out[2 * i + 1] = line[i + centreDelay] * up.centreTap;
-        }
-
+        std::copy (samples, samples + numSamples, line + history);
+        loops.up (up, line, buffer.channel (channel), numSamples);
         keepHistory (line, history, numSamples);
     }
 }
@@ -134,30 +287,16 @@ void HalfBandOversampler::Stage::processUp (const juce::dsp::AudioBlock<const do
 void HalfBandOversampler::Stage::processDown (juce::dsp::AudioBlock<double>& output) noexcept
 {
     const auto numSamples = output.getNumSamples();
-    const auto evenHistory = down.historyLength();
-    const auto oddHistory = down.pairTaps.size();
-    jassert (output.getNumChannels() <= buffer.pointers.size() && numSamples <= sums.size());
+    jassert (output.getNumChannels() <= buffer.pointers.size() && 2 * numSamples <= buffer.stride);
 
     for (size_t channel = 0; channel < output.getNumChannels(); ++channel)
     {
-        const auto* in = buffer.channel (channel);
         auto* even = downEvenLine.channel (channel);
         auto* odd = downOddLine.channel (channel);
-        auto* samples = output.getChannelPointer (channel);
 
-        for (size_t i = 0; i < numSamples; ++i)
-        {
-            even[evenHistory + i] = in[2 * i];
-            odd[oddHistory + i] = in[2 * i + 1];
-        }
-
-        down.sumPairs (even, samples, numSamples);
-
-        for (size_t i = 0; i < numSamples; ++i)
-            samples[i] += odd[i] * down.centreTap;
-
-        keepHistory (even, evenHistory, numSamples);
-        keepHistory (odd, oddHistory, numSamples);
+        loops.down (down, buffer.channel (channel), even, odd, output.getChannelPointer (channel), numSamples);
+        keepHistory (even, down.historyLength(), numSamples);
+        keepHistory (odd, down.pairTaps.size(), numSamples);
     }
 }
 
@@ -167,7 +306,27 @@ double HalfBandOversampler::Stage::latencySamples() const noexcept
 }
 
 //==============================================================================
-HalfBandOversampler::HalfBandOversampler (size_t newNumChannels, size_t factorLog2)
+bool HalfBandOversampler::isAvailable (Runner runner) noexcept
+{
+#if K715_CAN_DISPATCH_FMA
+    const auto processorHasAvx2 = __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+#else
+    const auto processorHasAvx2 = false;
+#endif
+
+    return runner == Runner::scalar || (runner == Runner::vectors && K715_HALF_BAND_VECTORS != 0) || (runner == Runner::avx2 && processorHasAvx2);
+}
+
+HalfBandOversampler::Runner HalfBandOversampler::fastestRunner() noexcept
+{
+    for (const auto runner : { Runner::avx2, Runner::vectors })
+        if (isAvailable (runner))
+            return runner;
+
+    return Runner::scalar;
+}
+
+HalfBandOversampler::HalfBandOversampler (size_t newNumChannels, size_t factorLog2, Runner runner)
     : numChannels (newNumChannels)
 {
     jassert (numChannels > 0 && factorLog2 < 4);
@@ -181,7 +340,7 @@ HalfBandOversampler::HalfBandOversampler (size_t newNumChannels, size_t factorLo
         const auto stopbandDbUp = -90.0f + 10.0f * (float) n;
         const auto stopbandDbDown = -75.0f + 10.0f * (float) n;
 
-        stages.emplace_back ((double) widthUp, (double) stopbandDbUp, (double) widthDown, (double) stopbandDbDown);
+        stages.emplace_back ((double) widthUp, (double) stopbandDbUp, (double) widthDown, (double) stopbandDbDown, loopsOf (runner));
     }
 }
 
