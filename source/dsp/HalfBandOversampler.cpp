@@ -28,6 +28,13 @@ namespace
  #define K715_HALF_BAND_VECTORS 0
 #endif
 
+    // The lambdas of the loops are inlined as well.
+#if defined(__GNUC__) || defined(__clang__)
+ #define K715_INLINED __attribute__ ((always_inline))
+#else
+ #define K715_INLINED
+#endif
+
     template <typename Lanes>
     constexpr size_t widthOf = sizeof (Lanes) / sizeof (double);
 
@@ -78,15 +85,30 @@ namespace
         Lanes sums[sizeof...(v)];
         (start (sums[v], v * width), ...);
 
-        const auto addPair = [&] (size_t vector, size_t p, double tap) {
+        const auto addPair = [&] (size_t vector, size_t p, double tap) K715_INLINED {
             Lanes earlier, later;
             load (earlier, early + p + vector * width);
             load (later, late - p + vector * width);
             sums[vector] += (earlier + later) * tap;
         };
 
-        for (size_t p = 0; p < numPairs; ++p)
-            (addPair (v, p, pairTaps[p]), ...);
+        const auto addPairs = [&] (size_t p) K715_INLINED { (addPair (v, p, pairTaps[p]), ...); };
+
+        // Pairs width apart reach, for neighbouring vectors, the same samples: taken three at a
+        // time, (p, p + width, p + 2 width) for width p in a row, they share most of their loads.
+        const auto addGroups = [&]<size_t... n> (std::index_sequence<n...>, size_t& p) K715_INLINED {
+            for (; p + sizeof...(n) * width <= numPairs; p += sizeof...(n) * width)
+                for (size_t first = p; first < p + width; ++first)
+                    (addPairs (first + n * width), ...);
+        };
+
+        size_t p = 0;
+
+        if constexpr (width > 1)
+            addGroups (std::make_index_sequence<3>(), p);
+
+        for (; p < numPairs; ++p)
+            addPairs (p);
 
         (finish (sums[v], v * width), ...);
     }
@@ -100,12 +122,12 @@ namespace
     {
         size_t i = 0;
 
-        const auto tile = [&] (auto lanes, auto vectors) {
+        const auto tile = [&] (auto lanes, auto vectors) K715_INLINED {
             using TileLanes = decltype (lanes);
             constexpr auto tileWidth = decltype (vectors)::size() * widthOf<TileLanes>;
 
-            auto tileStart = [&] (TileLanes& sums, size_t offset) { start (sums, i + offset); };
-            auto tileFinish = [&] (const TileLanes& sums, size_t offset) { finish (sums, i + offset); };
+            auto tileStart = [&] (TileLanes& sums, size_t offset) K715_INLINED { start (sums, i + offset); };
+            auto tileFinish = [&] (const TileLanes& sums, size_t offset) K715_INLINED { finish (sums, i + offset); };
 
             for (; i + tileWidth <= numSamples; i += tileWidth)
                 sumTile<TileLanes> (vectors, line + i, line + history + i, pairTaps.data(), pairTaps.size(), tileStart, tileFinish);
@@ -127,8 +149,8 @@ namespace
 
             sumPairs<Lanes, tileVectors> (
                 line, filter.historyLength(), filter.pairTaps, numSamples,
-                [] (auto& sums, size_t) { sums = std::remove_reference_t<decltype (sums)> {}; },
-                [&] (const auto& sums, size_t i) {
+                [] (auto& sums, size_t) K715_INLINED { sums = std::remove_reference_t<decltype (sums)> {}; },
+                [&] (const auto& sums, size_t i) K715_INLINED {
                     std::remove_cvref_t<decltype (sums)> centres;
                     load (centres, centre + i);
                     storeInterleaved (out + 2 * i, sums, centres * filter.centreTap);
@@ -151,11 +173,11 @@ namespace
 
             sumPairs<Lanes, tileVectors> (
                 evenLine, evenHistory, filter.pairTaps, numSamples,
-                [&] (auto& sums, size_t i) {
+                [&] (auto& sums, size_t i) K715_INLINED {
                     load (sums, oddLine + i);
                     sums *= filter.centreTap;
                 },
-                [&] (const auto& sums, size_t i) { store (out + i, sums); });
+                [&] (const auto& sums, size_t i) K715_INLINED { store (out + i, sums); });
         }
     };
 
