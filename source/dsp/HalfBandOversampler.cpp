@@ -9,20 +9,13 @@
 
 namespace
 {
-    /** Moves the last historyLength samples of the line (history followed by numSamples new ones)
-        to its start. */
-    void keepHistory (double* line, size_t historyLength, size_t numSamples) noexcept
-    {
-        if (numSamples > 0)
-            std::copy (line + numSamples, line + numSamples + historyLength, line);
-    }
-
     // The loops are written once, for lanes that are a double or a vector of four, and built for
     // each runner; every helper is inlined, so that a runner's instructions reach all of it. Vectors
     // of four doubles are GCC's and Clang's vector extension, which the compiler builds from what
     // the target has: two SSE2 registers each by default, one register with AVX2.
 #if defined(__GNUC__) || defined(__clang__)
  #define K715_HALF_BAND_VECTORS 1
+    using Vector2 = double __attribute__ ((vector_size (2 * sizeof (double))));
     using Vector4 = double __attribute__ ((vector_size (4 * sizeof (double))));
 #else
  #define K715_HALF_BAND_VECTORS 0
@@ -71,6 +64,52 @@ namespace
  #endif
     }
 #endif
+
+    /** evens[k] = samples[2k], odds[k] = samples[2k + 1]. */
+    [[gnu::always_inline]] inline void split (const double* samples, double& evens, double& odds) noexcept
+    {
+        evens = samples[0];
+        odds = samples[1];
+    }
+
+#if K715_HALF_BAND_VECTORS
+    [[gnu::always_inline]] inline void split (const double* samples, Vector4& evens, Vector4& odds) noexcept
+    {
+ #if __has_builtin(__builtin_shufflevector)
+        // Pairs of samples set side by side so that the split shuffles only within halves.
+        Vector2 pairs[4];
+
+        for (size_t n = 0; n < 4; ++n)
+            load (pairs[n], samples + 2 * n);
+
+        const Vector4 first = __builtin_shufflevector (pairs[0], pairs[2], 0, 1, 2, 3);
+        const Vector4 second = __builtin_shufflevector (pairs[1], pairs[3], 0, 1, 2, 3);
+        evens = __builtin_shufflevector (first, second, 0, 4, 2, 6);
+        odds = __builtin_shufflevector (first, second, 1, 5, 3, 7);
+ #else
+        for (size_t k = 0; k < 4; ++k)
+            split (samples + 2 * k, evens[k], odds[k]);
+ #endif
+    }
+#endif
+
+    /** Moves the last history samples of the line (history followed by numSamples new ones) to
+        its start, from the front a vector at a time: each is read before any of it is written. */
+    template <typename Lanes>
+    [[gnu::always_inline]] inline void keepHistory (double* line, size_t history, size_t numSamples) noexcept
+    {
+        size_t i = 0;
+
+        for (; i + widthOf<Lanes> <= history; i += widthOf<Lanes>)
+        {
+            Lanes samples;
+            load (samples, line + numSamples + i);
+            store (line + i, samples);
+        }
+
+        for (; i < history; ++i)
+            line[i] = line[numSamples + i];
+    }
 
     /** The tile of vectors v whose outputs start where early and late start: start (sums, offset)
         sets the lanes of the outputs at offset, then the pairs p add (early[offset + k + p] +
@@ -138,23 +177,35 @@ namespace
         tile (0.0, std::index_sequence<0>());
     }
 
-    /** The loops over one channel, with lanes of type Lanes in tiles of tileVectors. */
+    /** The loops over one channel, with lanes of type Lanes in tiles of tileVectors. They run
+        over the block a chunk at a time, so that the lines stay short and in the nearest cache. */
     template <typename Lanes, size_t tileVectors>
     struct LoopsOf
     {
         template <typename HalfBand>
-        [[gnu::always_inline]] static void up (const HalfBand& filter, const double* line, double* out, size_t numSamples) noexcept
+        [[gnu::always_inline]] static void up (const HalfBand& filter, const double* input, double* line, double* out,
+                                               size_t numSamples) noexcept
         {
+            const auto history = filter.historyLength();
             const auto* centre = line + filter.pairTaps.size();
 
-            sumPairs<Lanes, tileVectors> (
-                line, filter.historyLength(), filter.pairTaps, numSamples,
-                [] (auto& sums, size_t) K715_INLINED { sums = std::remove_reference_t<decltype (sums)> {}; },
-                [&] (const auto& sums, size_t i) K715_INLINED {
-                    std::remove_cvref_t<decltype (sums)> centres;
-                    load (centres, centre + i);
-                    storeInterleaved (out + 2 * i, sums, centres * filter.centreTap);
-                });
+            for (size_t done = 0; done < numSamples; done += HalfBand::chunkLength)
+            {
+                const auto length = std::min (HalfBand::chunkLength, numSamples - done);
+                auto* chunkOut = out + 2 * done;
+                std::copy (input + done, input + done + length, line + history);
+
+                sumPairs<Lanes, tileVectors> (
+                    line, history, filter.pairTaps, length,
+                    [] (auto& sums, size_t) K715_INLINED { sums = std::remove_reference_t<decltype (sums)> {}; },
+                    [&] (const auto& sums, size_t i) K715_INLINED {
+                        std::remove_cvref_t<decltype (sums)> centres;
+                        load (centres, centre + i);
+                        storeInterleaved (chunkOut + 2 * i, sums, centres * filter.centreTap);
+                    });
+
+                keepHistory<Lanes> (line, history, length);
+            }
         }
 
         template <typename HalfBand>
@@ -162,22 +213,39 @@ namespace
                                                  size_t numSamples) noexcept
         {
             const auto evenHistory = filter.historyLength();
-            auto* evens = evenLine + evenHistory;
-            auto* odds = oddLine + filter.pairTaps.size();
+            const auto oddHistory = filter.pairTaps.size();
 
-            for (size_t i = 0; i < numSamples; ++i)
+            for (size_t done = 0; done < numSamples; done += HalfBand::chunkLength)
             {
-                evens[i] = in[2 * i];
-                odds[i] = in[2 * i + 1];
-            }
+                const auto length = std::min (HalfBand::chunkLength, numSamples - done);
+                const auto* chunkIn = in + 2 * done;
+                auto* chunkOut = out + done;
+                auto* evens = evenLine + evenHistory;
+                auto* odds = oddLine + oddHistory;
+                size_t k = 0;
 
-            sumPairs<Lanes, tileVectors> (
-                evenLine, evenHistory, filter.pairTaps, numSamples,
-                [&] (auto& sums, size_t i) K715_INLINED {
-                    load (sums, oddLine + i);
-                    sums *= filter.centreTap;
-                },
-                [&] (const auto& sums, size_t i) K715_INLINED { store (out + i, sums); });
+                for (; k + widthOf<Lanes> <= length; k += widthOf<Lanes>)
+                {
+                    Lanes evenSamples, oddSamples;
+                    split (chunkIn + 2 * k, evenSamples, oddSamples);
+                    store (evens + k, evenSamples);
+                    store (odds + k, oddSamples);
+                }
+
+                for (; k < length; ++k)
+                    split (chunkIn + 2 * k, evens[k], odds[k]);
+
+                sumPairs<Lanes, tileVectors> (
+                    evenLine, evenHistory, filter.pairTaps, length,
+                    [&] (auto& sums, size_t i) K715_INLINED {
+                        load (sums, oddLine + i);
+                        sums *= filter.centreTap;
+                    },
+                    [&] (const auto& sums, size_t i) K715_INLINED { store (chunkOut + i, sums); });
+
+                keepHistory<Lanes> (evenLine, evenHistory, length);
+                keepHistory<Lanes> (oddLine, oddHistory, length);
+            }
         }
     };
 
@@ -191,9 +259,10 @@ namespace
     struct Avx2Loops
     {
         template <typename HalfBand>
-        [[gnu::target ("avx2,fma")]] static void up (const HalfBand& filter, const double* line, double* out, size_t numSamples) noexcept
+        [[gnu::target ("avx2,fma")]] static void up (const HalfBand& filter, const double* input, double* line, double* out,
+                                                     size_t numSamples) noexcept
         {
-            VectorLoops::up (filter, line, out, numSamples);
+            VectorLoops::up (filter, input, line, out, numSamples);
         }
 
         template <typename HalfBand>
@@ -277,9 +346,9 @@ HalfBandOversampler::Stage::Stage (double transitionWidthUp, double stopbandDbUp
 void HalfBandOversampler::Stage::initProcessing (size_t numChannels, size_t maxInputSamples)
 {
     buffer.setSize (numChannels, 2 * maxInputSamples);
-    upLine.setSize (numChannels, up.historyLength() + maxInputSamples);
-    downEvenLine.setSize (numChannels, down.historyLength() + maxInputSamples);
-    downOddLine.setSize (numChannels, down.pairTaps.size() + maxInputSamples);
+    upLine.setSize (numChannels, up.historyLength() + HalfBand::chunkLength);
+    downEvenLine.setSize (numChannels, down.historyLength() + HalfBand::chunkLength);
+    downOddLine.setSize (numChannels, down.pairTaps.size() + HalfBand::chunkLength);
 }
 
 void HalfBandOversampler::Stage::reset() noexcept
@@ -292,18 +361,10 @@ void HalfBandOversampler::Stage::processUp (const juce::dsp::AudioBlock<const do
 {
     // The up filter's taps carry the x2 gain that makes up for the zeros stuffed between samples.
     const auto numSamples = input.getNumSamples();
-    const auto history = up.historyLength();
     jassert (input.getNumChannels() <= buffer.pointers.size() && 2 * numSamples <= buffer.stride);
 
     for (size_t channel = 0; channel < input.getNumChannels(); ++channel)
-    {
-        const auto* samples = input.getChannelPointer (channel);
-        auto* line = upLine.channel (channel);
-
-        std::copy (samples, samples + numSamples, line + history);
-        loops.up (up, line, buffer.channel (channel), numSamples);
-        keepHistory (line, history, numSamples);
-    }
+        loops.up (up, input.getChannelPointer (channel), upLine.channel (channel), buffer.channel (channel), numSamples);
 }
 
 void HalfBandOversampler::Stage::processDown (juce::dsp::AudioBlock<double>& output) noexcept
@@ -313,12 +374,8 @@ void HalfBandOversampler::Stage::processDown (juce::dsp::AudioBlock<double>& out
 
     for (size_t channel = 0; channel < output.getNumChannels(); ++channel)
     {
-        auto* even = downEvenLine.channel (channel);
-        auto* odd = downOddLine.channel (channel);
-
-        loops.down (down, buffer.channel (channel), even, odd, output.getChannelPointer (channel), numSamples);
-        keepHistory (even, down.historyLength(), numSamples);
-        keepHistory (odd, down.pairTaps.size(), numSamples);
+        loops.down (down, buffer.channel (channel), downEvenLine.channel (channel), downOddLine.channel (channel),
+                    output.getChannelPointer (channel), numSamples);
     }
 }
 

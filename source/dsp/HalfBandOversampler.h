@@ -81,6 +81,9 @@ private:
         /** Samples of history the pair sums reach back over. */
         size_t historyLength() const noexcept { return 2 * pairTaps.size() - 1; }
 
+        /** Input samples a line holds after its history: longer blocks are run a chunk at a time. */
+        static constexpr size_t chunkLength = 256;
+
         std::vector<double> pairTaps;
         double centreTap = 0.0;
         size_t order = 0;
@@ -90,12 +93,14 @@ private:
         the sum over p of (line[i + p] + line[i + history - p]) x pairTaps[p], in the order of p. */
     struct Loops
     {
-        /** out[2i] = the pair sums of line, out[2i + 1] = centreTap x line[i + pairs], for i below
-            numSamples; line holds the history and then the numSamples new samples. */
-        void (*up) (const HalfBand& filter, const double* line, double* out, size_t numSamples) noexcept;
+        /** Appends the input to the line, which holds the history, and sets out[2i] = the pair
+            sums of the line and out[2i + 1] = centreTap x line[i + pairs] for i below numSamples;
+            the line keeps the history for the next block. */
+        void (*up) (const HalfBand& filter, const double* input, double* line, double* out, size_t numSamples) noexcept;
 
-        /** Appends the even and odd samples of in (2 numSamples long) to the lines, then
-            out[i] = centreTap x oddLine[i] + the pair sums of evenLine. */
+        /** Appends the even and odd samples of in (2 numSamples long) to the lines, sets
+            out[i] = centreTap x oddLine[i] + the pair sums of evenLine, then keeps the lines'
+            history for the next block. */
         void (*down) (const HalfBand& filter, const double* in, double* evenLine, double* oddLine, double* out, size_t numSamples) noexcept;
     };
 

@@ -15,11 +15,12 @@ namespace
     using Runner = HalfBandOversampler::Runner;
 
     constexpr double tolerance = 1.0e-9;
-    constexpr size_t maxBlock = 96;
+    constexpr size_t maxBlock = 600;
 
     /** Block lengths run in turn: odd ones, one sample, the prepared maximum; the runners' tiles
-        of 16 outputs and vectors of 4 leave every kind of remainder at some stage. */
-    const std::vector<size_t> blockLengths { 1, 7, 96, 33, 64, 95, 2, 96, 17 };
+        of 16 outputs and vectors of 4 leave every kind of remainder at some stage, and the long
+        ones run in several chunks of 256 with a remainder (or none: 64 x4 at the x8 stage). */
+    const std::vector<size_t> blockLengths { 1, 7, 96, 33, 64, 95, 2, 600, 17, 257, 513, 128 };
 
     struct Case
     {
@@ -123,7 +124,7 @@ TEST (HalfBandOversampler, MatchesJuceOversamplingOnNoiseAndImpulses)
         }
 
         juce::Random random (715);
-        const auto length = 40 * (int) maxBlock;
+        const auto length = 8 * (int) maxBlock;
 
         for (const auto& testCase : cases)
         {
