@@ -9,17 +9,24 @@
 
 namespace
 {
-    // The loops are written once, for lanes that are a double or a vector of four, and built for
-    // each runner; every helper is inlined, so that a runner's instructions reach all of it. Vectors
-    // of four doubles are GCC's and Clang's vector extension, which the compiler builds from what
-    // the target has: two SSE2 registers each by default, one register with AVX2.
-#if defined(__GNUC__) || defined(__clang__)
- #define K715_HALF_BAND_VECTORS 1
+    // The loops are written once, for lanes that are a double or a vector, and built for each
+    // runner; every helper is inlined, so that a runner's instructions reach all of it. Vectors are
+    // GCC's and Clang's vector extension: two doubles for the baseline (SSE2 on x86-64), four for
+    // AVX2.
+#if defined(__has_builtin)
+ #if __has_builtin(__builtin_shufflevector)
+  #define K715_HALF_BAND_VECTORS 1
+ #endif
+#endif
+
+#ifdef K715_HALF_BAND_VECTORS
     using Vector2 = double __attribute__ ((vector_size (2 * sizeof (double))));
     using Vector4 = double __attribute__ ((vector_size (4 * sizeof (double))));
 #else
  #define K715_HALF_BAND_VECTORS 0
 #endif
+
+#define K715_HALF_BAND_AVX2 (K715_CAN_DISPATCH_FMA && K715_HALF_BAND_VECTORS)
 
     // The lambdas of the loops are inlined as well.
 #if defined(__GNUC__) || defined(__clang__)
@@ -51,17 +58,16 @@ namespace
     }
 
 #if K715_HALF_BAND_VECTORS
+    [[gnu::always_inline]] inline void storeInterleaved (double* samples, const Vector2& evens, const Vector2& odds) noexcept
+    {
+        store (samples, __builtin_shufflevector (evens, odds, 0, 2));
+        store (samples + 2, __builtin_shufflevector (evens, odds, 1, 3));
+    }
+
     [[gnu::always_inline]] inline void storeInterleaved (double* samples, const Vector4& evens, const Vector4& odds) noexcept
     {
- #if __has_builtin(__builtin_shufflevector)
-        const Vector4 first = __builtin_shufflevector (evens, odds, 0, 4, 1, 5);
-        const Vector4 second = __builtin_shufflevector (evens, odds, 2, 6, 3, 7);
-        store (samples, first);
-        store (samples + 4, second);
- #else
-        for (size_t k = 0; k < 4; ++k)
-            storeInterleaved (samples + 2 * k, evens[k], odds[k]);
- #endif
+        store (samples, __builtin_shufflevector (evens, odds, 0, 4, 1, 5));
+        store (samples + 4, __builtin_shufflevector (evens, odds, 2, 6, 3, 7));
     }
 #endif
 
@@ -73,9 +79,17 @@ namespace
     }
 
 #if K715_HALF_BAND_VECTORS
+    [[gnu::always_inline]] inline void split (const double* samples, Vector2& evens, Vector2& odds) noexcept
+    {
+        Vector2 first, second;
+        load (first, samples);
+        load (second, samples + 2);
+        evens = __builtin_shufflevector (first, second, 0, 2);
+        odds = __builtin_shufflevector (first, second, 1, 3);
+    }
+
     [[gnu::always_inline]] inline void split (const double* samples, Vector4& evens, Vector4& odds) noexcept
     {
- #if __has_builtin(__builtin_shufflevector)
         // Pairs of samples set side by side so that the split shuffles only within halves.
         Vector2 pairs[4];
 
@@ -86,10 +100,6 @@ namespace
         const Vector4 second = __builtin_shufflevector (pairs[1], pairs[3], 0, 1, 2, 3);
         evens = __builtin_shufflevector (first, second, 0, 4, 2, 6);
         odds = __builtin_shufflevector (first, second, 1, 5, 3, 7);
- #else
-        for (size_t k = 0; k < 4; ++k)
-            split (samples + 2 * k, evens[k], odds[k]);
- #endif
     }
 #endif
 
@@ -252,24 +262,24 @@ namespace
     using ScalarLoops = LoopsOf<double, 1>;
 
 #if K715_HALF_BAND_VECTORS
-    using VectorLoops = LoopsOf<Vector4, 4>;
+    using VectorLoops = LoopsOf<Vector2, 4>;
 #endif
 
-#if K715_CAN_DISPATCH_FMA
+#if K715_HALF_BAND_AVX2
     struct Avx2Loops
     {
         template <typename HalfBand>
         [[gnu::target ("avx2,fma")]] static void up (const HalfBand& filter, const double* input, double* line, double* out,
                                                      size_t numSamples) noexcept
         {
-            VectorLoops::up (filter, input, line, out, numSamples);
+            LoopsOf<Vector4, 4>::up (filter, input, line, out, numSamples);
         }
 
         template <typename HalfBand>
         [[gnu::target ("avx2,fma")]] static void down (const HalfBand& filter, const double* in, double* evenLine, double* oddLine,
                                                        double* out, size_t numSamples) noexcept
         {
-            VectorLoops::down (filter, in, evenLine, oddLine, out, numSamples);
+            LoopsOf<Vector4, 4>::down (filter, in, evenLine, oddLine, out, numSamples);
         }
     };
 #endif
@@ -320,7 +330,7 @@ HalfBandOversampler::Loops HalfBandOversampler::loopsOf (Runner runner) noexcept
 
     switch (runner)
     {
-#if K715_CAN_DISPATCH_FMA
+#if K715_HALF_BAND_AVX2
         case Runner::avx2:
             return { Avx2Loops::up<HalfBand>, Avx2Loops::down<HalfBand> };
 #endif
@@ -387,7 +397,7 @@ double HalfBandOversampler::Stage::latencySamples() const noexcept
 //==============================================================================
 bool HalfBandOversampler::isAvailable (Runner runner) noexcept
 {
-#if K715_CAN_DISPATCH_FMA
+#if K715_HALF_BAND_AVX2
     const auto processorHasAvx2 = __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
 #else
     const auto processorHasAvx2 = false;
