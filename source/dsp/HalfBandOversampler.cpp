@@ -123,8 +123,7 @@ namespace
 
     /** The tile of vectors v whose outputs start where early and late start: start (sums, offset)
         sets the lanes of the outputs at offset, then the pairs p add (early[offset + k + p] +
-        late[offset + k - p]) x pairTaps[p] in the order of p, with the lanes held in registers
-        across all the pairs (the vectors are numbered at compile time, so that each gets a
+        late[offset + k - p]) x pairTaps[p], with the lanes held in registers across all the pairs (the vectors are numbered at compile time, so that each gets a
         register of its own), and finish (sums, offset) takes them. */
     template <typename Lanes, size_t... v, typename Start, typename Finish>
     [[gnu::always_inline]] inline void sumTile (std::index_sequence<v...>, const double* early, const double* late, const double* pairTaps,

@@ -7,8 +7,8 @@
 
 /** x1 to x8 oversampling through cascaded half-band FIR stages, giving the output and latency of
     juce::dsp::Oversampling<double> built with filterHalfBandFIREquiripple, maximum quality and
-    fractional latency: the same coefficients from JUCE's equiripple design, the same sums in the
-    same order within rounding. What differs is the runner: each stage skips the zero taps, adds
+    fractional latency: the same coefficients from JUCE's equiripple design, the same sums, equal
+    within rounding. What differs is the runner: each stage skips the zero taps, adds
     the symmetric taps before multiplying, and keeps its history in a line that the block is
     appended to, so no state shifts per sample; a tile of consecutive outputs stays in vector
     registers across all the taps, in AVX2 with fused multiply-adds where the processor has them.
@@ -90,7 +90,7 @@ private:
     };
 
     /** A runner's loops over one channel of a stage. The pair sums of a line are, for each i,
-        the sum over p of (line[i + p] + line[i + history - p]) x pairTaps[p], in the order of p. */
+        the sum over p of (line[i + p] + line[i + history - p]) x pairTaps[p]. */
     struct Loops
     {
         /** Appends the input to the line, which holds the history, and sets out[2i] = the pair
