@@ -1,10 +1,14 @@
 // Cost of the chain's expensive stages one at a time, at 48 kHz, stereo, block 512, so the next
-// bottleneck shows: the oversamplers up and down per factor, built as the chain builds them, and
-// the chain with a single saturation or stereo stage on against the chain with none ("x_realtime",
-// "time_per_stereo_sample"). A stage's cost is its time per sample minus that of "none".
+// bottleneck shows: the oversamplers up and down per factor (the chain's own and JUCE's, which it
+// matches), and the chain with a single saturation or stereo stage on against the chain with none
+// ("x_realtime", "time_per_stereo_sample"). A stage's cost is its time per sample minus that of "none".
 // Run: K715Bench --benchmark_filter='Oversampling|Stage'
 
 #include "ChainTiming.h"
+
+#include "dsp/HalfBandOversampler.h"
+
+#include <memory>
 
 namespace
 {
@@ -13,12 +17,25 @@ namespace
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 512;
 
-    /** Up and down through juce::dsp::Oversampling, half-band equiripple FIR, maximum quality,
-        fractional latency; arg 0 is the factor's power of two. */
+    using JuceOversampling = juce::dsp::Oversampling<double>;
+
+    /** The chain's half-band oversampler, or juce::dsp::Oversampling with half-band equiripple FIR,
+        maximum quality and fractional latency, which it matches. */
+    template <typename Oversampler>
+    std::unique_ptr<Oversampler> makeOversampler (size_t factorLog2)
+    {
+        if constexpr (std::is_same_v<Oversampler, JuceOversampling>)
+            return std::make_unique<Oversampler> (2, factorLog2, JuceOversampling::filterHalfBandFIREquiripple, true, false);
+        else
+            return std::make_unique<Oversampler> (2, factorLog2);
+    }
+
+    /** Up and down through the oversampler; arg 0 is the factor's power of two. */
+    template <typename Oversampler>
     void oversampling (benchmark::State& state)
     {
-        using Oversampling = juce::dsp::Oversampling<double>;
-        Oversampling oversampler (2, (size_t) state.range (0), Oversampling::filterHalfBandFIREquiripple, true, false);
+        const auto owned = makeOversampler<Oversampler> ((size_t) state.range (0));
+        auto& oversampler = *owned;
         oversampler.initProcessing ((size_t) blockSize);
         oversampler.reset();
 
@@ -54,7 +71,9 @@ namespace
     };
 
     const int registered = [] {
-        benchmark::RegisterBenchmark ("Oversampling/up and down", oversampling)
+        benchmark::RegisterBenchmark ("Oversampling/up and down", oversampling<HalfBandOversampler>)
+            ->ArgName ("log2 factor")->DenseRange (1, 3)->Unit (benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark ("Oversampling/JUCE up and down", oversampling<JuceOversampling>)
             ->ArgName ("log2 factor")->DenseRange (1, 3)->Unit (benchmark::kMicrosecond);
 
         for (const auto& stage : stages)

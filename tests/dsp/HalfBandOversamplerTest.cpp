@@ -5,17 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iostream>
+#include <utility>
 #include <vector>
 
 namespace
 {
     using JuceOversampling = juce::dsp::Oversampling<double>;
+    using Runner = HalfBandOversampler::Runner;
 
     constexpr double tolerance = 1.0e-9;
-    constexpr size_t maxBlock = 96;
+    constexpr size_t maxBlock = 600;
 
-    /** Block lengths run in turn: odd ones, one sample, the prepared maximum. */
-    const std::vector<size_t> blockLengths { 1, 7, 96, 33, 64, 95, 2, 96, 17 };
+    /** Block lengths run in turn: odd ones, one sample, the prepared maximum; the runners' tiles
+        of 16 outputs and vectors of 4 leave every kind of remainder at some stage, and the long
+        ones run in several chunks of 256 with a remainder (or none: 64 x4 at the x8 stage). */
+    const std::vector<size_t> blockLengths { 1, 7, 96, 33, 64, 95, 2, 600, 17, 257, 513, 128 };
 
     struct Case
     {
@@ -60,10 +65,10 @@ namespace
 
     /** Runs the signal through both oversamplers block by block (resetting both halfway) and
         checks the up-sampled and down-sampled outputs. */
-    void expectSameAsJuce (const Case& testCase, const juce::AudioBuffer<double>& signal)
+    void expectSameAsJuce (const Case& testCase, Runner runner, const juce::AudioBuffer<double>& signal)
     {
         JuceOversampling reference (testCase.numChannels, testCase.factorLog2, JuceOversampling::filterHalfBandFIREquiripple, true, false);
-        HalfBandOversampler ours (testCase.numChannels, testCase.factorLog2);
+        HalfBandOversampler ours (testCase.numChannels, testCase.factorLog2, runner);
         reference.initProcessing (maxBlock);
         ours.initProcessing (maxBlock);
 
@@ -105,26 +110,54 @@ namespace
 } // namespace
 
 //==============================================================================
+/** Every runner this build and processor have; the fallbacks are tested here as well. */
 TEST (HalfBandOversampler, MatchesJuceOversamplingOnNoiseAndImpulses)
 {
-    juce::Random random (715);
-    const auto length = 40 * (int) maxBlock;
-
-    for (const auto& testCase : cases)
+    for (const auto& [runner, name] : { std::pair (Runner::scalar, "scalar"), std::pair (Runner::vectors, "vectors"), std::pair (Runner::avx2, "avx2") })
     {
-        SCOPED_TRACE ("x" + std::to_string (1 << testCase.factorLog2) + ", " + std::to_string (testCase.numChannels) + " channels, blocks of "
-                      + std::to_string (testCase.numBlockChannels));
+        SCOPED_TRACE (std::string ("runner ") + name);
 
+        if (! HalfBandOversampler::isAvailable (runner))
         {
-            SCOPED_TRACE ("noise");
-            expectSameAsJuce (testCase, test_helpers::makeNoise<double> ((int) testCase.numChannels, length, random));
+            std::cout << "runner " << name << " is not available here: not tested\n";
+            continue;
         }
+
+        juce::Random random (715);
+        const auto length = 8 * (int) maxBlock;
+
+        for (const auto& testCase : cases)
         {
-            SCOPED_TRACE ("impulses");
-            auto impulses = test_helpers::makeImpulse<double> ((int) testCase.numChannels, length);
-            for (int i = 1000; i < length; i += 1000)
-                impulses.setSample (0, i, 1.0);
-            expectSameAsJuce (testCase, impulses);
+            SCOPED_TRACE ("x" + std::to_string (1 << testCase.factorLog2) + ", " + std::to_string (testCase.numChannels) + " channels, blocks of "
+                          + std::to_string (testCase.numBlockChannels));
+
+            {
+                SCOPED_TRACE ("noise");
+                expectSameAsJuce (testCase, runner, test_helpers::makeNoise<double> ((int) testCase.numChannels, length, random));
+            }
+            {
+                SCOPED_TRACE ("impulses");
+                auto impulses = test_helpers::makeImpulse<double> ((int) testCase.numChannels, length);
+                for (int i = 1000; i < length; i += 1000)
+                    impulses.setSample (0, i, 1.0);
+                expectSameAsJuce (testCase, runner, impulses);
+            }
         }
+    }
+}
+
+TEST (HalfBandOversampler, UsesTheFastestAvailableRunner)
+{
+    const auto fastest = HalfBandOversampler::fastestRunner();
+    EXPECT_TRUE (HalfBandOversampler::isAvailable (fastest));
+    EXPECT_TRUE (HalfBandOversampler::isAvailable (Runner::scalar));
+
+    if (HalfBandOversampler::isAvailable (Runner::avx2))
+    {
+        EXPECT_EQ (fastest, Runner::avx2);
+    }
+    else if (HalfBandOversampler::isAvailable (Runner::vectors))
+    {
+        EXPECT_EQ (fastest, Runner::vectors);
     }
 }
