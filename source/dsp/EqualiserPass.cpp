@@ -2,6 +2,8 @@
 
 #include "EqualiserWideLanes.h"
 
+#include <algorithm>
+
 namespace
 {
     using StateVariableFilter = EqualiserPass::StateVariableFilter;
@@ -216,9 +218,20 @@ void EqualiserPass::run (juce::AudioBuffer<double>& buffer, Engine engine) const
         runStageByStage (buffer, engine);
 }
 
+bool EqualiserPass::hasNoStage() const noexcept
+{
+    const auto isEmpty = [] (const Sections& series) {
+        return std::all_of (series.sections.begin(), series.sections.begin() + series.count, [] (const MSIIR* section) { return section == nullptr; });
+    };
+
+    return isEmpty (tremor) && isEmpty (bands) && isEmpty (lowPass)
+        && lowShelf.filter == nullptr && highShelf.filter == nullptr && highPass == nullptr;
+}
+
 void EqualiserPass::runInterleaved (juce::AudioBuffer<double>& buffer, Engine engine) const noexcept
 {
-    if (buffer.getNumChannels() == 0)
+    // A pass without stages (a part of it, often) passes the signal on as it is.
+    if (buffer.getNumChannels() == 0 || hasNoStage())
         return;
 
     // The ramps move as the pass runs: it works on a copy, so the pass can be run again.

@@ -116,6 +116,9 @@ struct EqualiserPass
     StateVariableFilter* highPass = nullptr;
     Sections lowPass;
 
+    /** True when no stage is set: the pass would leave every sample as it is. */
+    bool hasNoStage() const noexcept;
+
 private:
     void runInterleaved (juce::AudioBuffer<double>& buffer, Engine engine) const noexcept;
     void runStageByStage (juce::AudioBuffer<double>& buffer, Engine engine) const noexcept;
