@@ -5,6 +5,7 @@
 
 #include "SimdSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -148,9 +149,46 @@ namespace
         }
     };
 
+    /** Four sines of inputs below 0.75 into out, each below 2^-12 the input itself. */
+    struct FourLaneNearZeroGroup
+    {
+        [[gnu::target ("avx2,fma")]] static int run (const float* in, float* out, float*) noexcept
+        {
+            const auto y = _mm_loadu_ps (in);
+            const auto magnitude = _mm_and_si128 (_mm_castps_si128 (y), _mm_set1_epi32 (0x7FFFFFFF));
+            const auto keep = _mm_cmplt_epi32 (magnitude, _mm_set1_epi32 (unchangedBelowBits));
+            const auto sines = _mm256_cvtpd_ps (fourSinesNearZero (_mm256_cvtps_pd (y)));
+            _mm_storeu_ps (out, _mm_blendv_ps (sines, y, _mm_castsi128_ps (keep)));
+            return 0;
+        }
+    };
+
     [[gnu::target ("avx2,fma"), gnu::flatten]] void fourLanesFused (const float* in, float* out, int numValues) noexcept
     {
-        runGroups<FourLaneFusedGroup> (in, out, numValues);
+        // The largest magnitude first: an array that lies wholly below 2^-12 is its own sine, and
+        // one wholly below 0.75 needs neither the reduction nor the checks of each group.
+        std::uint32_t largest = 0;
+
+        for (int i = 0; i < numValues; ++i)
+        {
+            std::uint32_t bits;
+            std::memcpy (&bits, in + i, sizeof (bits));
+            largest = std::max (largest, bits & 0x7FFFFFFFu);
+        }
+
+        if (largest < (std::uint32_t) unchangedBelowBits)
+        {
+            if (in != out)
+                std::memmove (out, in, sizeof (float) * (size_t) std::max (0, numValues));
+        }
+        else if (largest < (std::uint32_t) noReductionBelowBits)
+        {
+            runGroups<FourLaneNearZeroGroup> (in, out, numValues);
+        }
+        else
+        {
+            runGroups<FourLaneFusedGroup> (in, out, numValues);
+        }
     }
 #endif
 

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <random>
+#include <string>
 #include <vector>
 
 namespace
@@ -212,4 +214,37 @@ TEST (SineLanes, TheChosenMethodMatchesTheLibraryAndTheCalibrationTellsTheBuilds
             EXPECT_EQ (toBits (librarySin (x)), toBits (stepsOfSinf<true> (x))) << std::hexfloat << x;
     }
 #endif
+}
+
+TEST (SineLanes, ArraysWhollyBelowTheFastPathsBoundsGiveTheLibrarysSines)
+{
+    // Arrays whose every value lies below 2^-12 (their own sines), or below 0.75 with some below
+    // 2^-12 among them, or one value past 0.75 that sends the array down the general path.
+    struct Case { const char* name; float scale; float outlier; };
+    const Case cases[] { { "below 2^-12", 0x1p-13f, 0.0f }, { "below 0.75", 0.7f, 1.0e-5f }, { "one past 0.75", 0.7f, 0.76f } };
+    std::mt19937 random (12);
+    std::uniform_real_distribution<float> spread (-1.0f, 1.0f);
+
+    for (const auto& c : cases)
+        for (const int count : { 1, 7, 64, 129 })
+        {
+            SCOPED_TRACE (std::string (c.name) + ", " + std::to_string (count) + " values");
+            std::vector<float> inputs ((size_t) count);
+
+            for (auto& value : inputs)
+                value = c.scale * spread (random);
+
+            inputs[(size_t) count / 2] = c.outlier;
+
+            std::vector<float> outOfPlace (inputs.size());
+            auto inPlace = inputs;
+            sine_lanes::sinOf (inputs.data(), outOfPlace.data(), count);
+            sine_lanes::sinOf (inPlace.data(), inPlace.data(), count);
+
+            for (size_t i = 0; i < inputs.size(); ++i)
+            {
+                EXPECT_EQ (toBits (outOfPlace[i]), toBits (std::sin (inputs[i]))) << std::hexfloat << inputs[i];
+                EXPECT_EQ (toBits (inPlace[i]), toBits (outOfPlace[i]));
+            }
+        }
 }
