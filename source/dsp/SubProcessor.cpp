@@ -229,7 +229,12 @@ void SubProcessor::processWet (juce::AudioBuffer<double>& buffer)
     const auto isStereo = spec.numChannels >= 2 && buffer.getNumChannels() >= 2;
 
     preTrim.apply (buffer, numSamples);
-    copyInto (dryBuffer, buffer); // the dry half of the stereo modes
+
+    // The dry half of the stereo modes; the mode is read once, so that the copy is there when used.
+    const auto stereoMode = getField (F::mslr);
+
+    if (stereoMode != 0.0f)
+        copyInto (dryBuffer, buffer);
 
     if (isOn (F::mod))
         processMod (buffer);
@@ -258,7 +263,7 @@ void SubProcessor::processWet (juce::AudioBuffer<double>& buffer)
     drift();
 
     if (isStereo)
-        processStereoModes (buffer, dryBuffer);
+        processStereoModes (buffer, dryBuffer, stereoMode);
 
     if (isStereo && isOn (F::hw) && stageSwitch (pHWSldr))
         processCrosstalk (buffer);

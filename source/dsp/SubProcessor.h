@@ -183,7 +183,7 @@ private:
     void processO2Inline (juce::dsp::AudioBlock<double>& block);
     void processO2Saturations (juce::AudioBuffer<double>& buffer);
     void processMeasurementLowPass (juce::AudioBuffer<double>& buffer);
-    void processStereoModes (juce::AudioBuffer<double>& wet, const juce::AudioBuffer<double>& dry);
+    void processStereoModes (juce::AudioBuffer<double>& wet, const juce::AudioBuffer<double>& dry, float mode);
     void processCrosstalk (juce::AudioBuffer<double>& wet);
     void processTibo (juce::AudioBuffer<double>& buffer);
 

@@ -60,9 +60,8 @@ namespace
 } // namespace
 
 //==============================================================================
-void SubProcessor::processStereoModes (juce::AudioBuffer<double>& wet, const juce::AudioBuffer<double>& dry)
+void SubProcessor::processStereoModes (juce::AudioBuffer<double>& wet, const juce::AudioBuffer<double>& dry, float mode)
 {
-    const auto mode = getField (F::mslr);
     const auto solo = getField (F::mslrSolo) == 1.0f;
     const auto numSamples = wet.getNumSamples();
 
