@@ -165,6 +165,9 @@ namespace
 
     [[gnu::target ("avx2,fma"), gnu::flatten]] void fourLanesFused (const float* in, float* out, int numValues) noexcept
     {
+        if (numValues <= 0)
+            return;
+
         // The largest magnitude first: an array that lies wholly below 2^-12 is its own sine, and
         // one wholly below 0.75 needs neither the reduction nor the checks of each group.
         std::uint32_t largest = 0;
@@ -179,7 +182,7 @@ namespace
         if (largest < (std::uint32_t) unchangedBelowBits)
         {
             if (in != out)
-                std::memmove (out, in, sizeof (float) * (size_t) std::max (0, numValues));
+                std::memmove (out, in, sizeof (float) * (size_t) numValues);
         }
         else if (largest < (std::uint32_t) noReductionBelowBits)
         {
