@@ -9,7 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
+#include <cstdint>
+#include <cstring>
 
 namespace
 {
@@ -20,22 +21,39 @@ namespace
     constexpr int redDotMs = 1000;
     constexpr float silenceDb = -100.0f;
 
-    /** The largest magnitude of the samples, as AudioBuffer::getMagnitude gives it, with eight
+    /** The largest magnitude of the samples, as AudioBuffer::getMagnitude gives it, with several
         running maxima so that they do not wait on each other. NaNs are passed over. */
     double peakMagnitude (const double* samples, int numSamples) noexcept
     {
-        constexpr int numLanes = 8;
-        double peaks[numLanes] {};
+        auto peak = 0.0;
         auto i = 0;
 
-        for (; i + numLanes <= numSamples; i += numLanes)
-            for (int lane = 0; lane < numLanes; ++lane)
-                peaks[lane] = std::max (peaks[lane], std::abs (samples[i + lane]));
+#if defined(__GNUC__) || defined(__clang__)
+        // Four pairs of running maxima (SSE2's width), the sign bits masked off.
+        using Pair = double __attribute__ ((vector_size (16)));
+        using PairBits = std::int64_t __attribute__ ((vector_size (16)));
+        const PairBits magnitudeBits { 0x7FFFFFFFFFFFFFFF, 0x7FFFFFFFFFFFFFFF };
+        Pair peaks[4] {};
+
+        for (; i + 8 <= numSamples; i += 8)
+        {
+            for (int v = 0; v < 4; ++v)
+            {
+                Pair x;
+                std::memcpy (&x, samples + i + 2 * v, sizeof (x));
+                const auto magnitude = (Pair) ((PairBits) x & magnitudeBits);
+                peaks[v] = peaks[v] < magnitude ? magnitude : peaks[v];
+            }
+        }
+
+        for (const auto& pair : peaks)
+            peak = std::max ({ peak, pair[0], pair[1] });
+#endif
 
         for (; i < numSamples; ++i)
-            peaks[0] = std::max (peaks[0], std::abs (samples[i]));
+            peak = std::max (peak, std::abs (samples[i]));
 
-        return *std::max_element (std::begin (peaks), std::end (peaks));
+        return peak;
     }
 
     /** Copies numSamples samples of numChannels channels, from sourceStart in source to
