@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -107,6 +108,25 @@ namespace
 
         state.dcStates[0] = left;
         state.dcStates[1] = right;
+    }
+
+    // Drives up to 2^-13 (as float bits) stay small enough through the three soft clips that
+    // each one only multiplies by 1.5.
+    constexpr std::uint32_t smallDriveBits = 0x39000000;
+
+    /** The largest magnitude among the values, as float bits (NaN above infinity). */
+    [[gnu::always_inline]] inline std::uint32_t largestMagnitudeBits (const float* values, int numValues) noexcept
+    {
+        std::uint32_t largest = 0;
+
+        for (int i = 0; i < numValues; ++i)
+        {
+            std::uint32_t bits;
+            std::memcpy (&bits, values + i, sizeof (bits));
+            largest = std::max (largest, bits & 0x7FFFFFFFu);
+        }
+
+        return largest;
     }
 
     /** softClips on values[0] to values[numValues - 1]. values must hold numValues rounded up
@@ -212,6 +232,13 @@ namespace
 
                 for (int i = 0; i < numValues; ++i)
                     shaped[i] = (float) ((double) shaped[i] - lowPassed[i]);
+            }
+            else if (largestMagnitudeBits (shaped, numValues) <= smallDriveBits)
+            {
+                // Every step's y * y / 3 stays at or below 2^-25, so 1 - y * y / 3 rounds to 1 and
+                // the step is y = 1.5 y: the divisions are left out.
+                for (int i = 0; i < numValues; ++i)
+                    shaped[i] = 1.5f * (1.5f * (1.5f * shaped[i]));
             }
             else
             {

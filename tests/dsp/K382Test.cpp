@@ -386,8 +386,8 @@ TEST (K382, RenderingABlockGivesExactlyWhatRenderingSampleBySampleGives)
 {
     // Two identical stages: one renders blocks (both channels together, or one channel), the
     // other sample by sample. Volumes change between blocks so that the ramp moves inside them,
-    // and stay for three blocks so that it lands; inputs include silence, overload and values
-    // that are not finite. The block paths run with and without AVX2.
+    // and stay for three blocks so that it lands; inputs include silence, quiet blocks, overload
+    // and values that are not finite. The block paths run with and without AVX2.
     struct Case { const char* name; K382::SaturationMode mode; bool stereo; bool channelByChannel; };
     const Case cases[] { { "clip, stereo", K382::clipCascade, true, false }, { "sine, stereo", K382::stageCascade, true, false },
                          { "clip, mono", K382::clipCascade, false, false }, { "sine, mono", K382::stageCascade, false, false },
@@ -426,8 +426,10 @@ TEST (K382, RenderingABlockGivesExactlyWhatRenderingSampleBySampleGives)
 
             for (int i = 0; i < length; ++i)
             {
-                left[(size_t) i] = block == 3 ? 0.0 : 4.0 * (2.0 * random.nextDouble() - 1.0);
-                right[(size_t) i] = 0.3 * std::sin (0.01 * (block * 512 + i));
+                // Every sixth block is quiet: its drives stay small through the soft clips.
+                const auto scale = block % 6 == 4 ? 2.0e-5 : 1.0;
+                left[(size_t) i] = block == 3 ? 0.0 : scale * 4.0 * (2.0 * random.nextDouble() - 1.0);
+                right[(size_t) i] = scale * 0.3 * std::sin (0.01 * (block * 512 + i));
             }
 
             if (block == 18) // 300 samples at volume 1
