@@ -28,7 +28,9 @@ target_link_libraries(K715Tests PRIVATE K715Calvara GTest::gtest)
 # The allocation counter binds a versioned libc symbol with top-level asm, which link-time
 # optimisation drops: that file is always compiled to plain object code.
 set_source_files_properties(${CMAKE_SOURCE_DIR}/tests/helpers/AllocationCounter.cpp PROPERTIES COMPILE_OPTIONS -fno-lto)
-gtest_discover_tests(K715Tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+# The editor tests move the one pointer of the X display they share: these tests take turns, the
+# other suites run beside them.
+gtest_discover_tests(K715Tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES RESOURCE_LOCK K715Pointer)
 
 # Host-level tests load the built VST3 and LV2 the way a host does. Hosting needs JUCE's module
 # options switched on, which the plug-in must not carry, so this target compiles its own JUCE.
