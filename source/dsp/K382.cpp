@@ -1,5 +1,6 @@
 #include "K382.h"
 
+#include "FloatBits.h"
 #include "RampTargets.h"
 #include "SimdSupport.h"
 #include "SineLanes.h"
@@ -20,6 +21,26 @@ namespace
     constexpr float cleanThreshold = 0.0001f;
     constexpr double volumeRampSeconds = 0.6;
 
+    // What follows the first, second and third sine of the sine shapers, for the per-sample render
+    // and the block loops alike.
+    inline float afterFirstSine (float s1) noexcept
+    {
+        const auto s1Squared = s1 * s1;
+        const auto s1Fourth = s1Squared * s1Squared;
+        return s1 + s1Fourth * s1Fourth - 0.1f;
+    }
+
+    inline float afterSecondSine (float s2) noexcept
+    {
+        const auto s2Squared = s2 * s2;
+        return s2 + s2Squared * s2Squared - 0.1f;
+    }
+
+    inline float afterThirdSine (float s3) noexcept
+    {
+        return s3 + s3 * s3 - 0.1f;
+    }
+
     /** Three cubic soft clips of the drive clamped to [-1, 1], before the make-up gain. */
     inline float softClips (float drive) noexcept
     {
@@ -37,12 +58,9 @@ namespace
     inline float sineShapers (float drive) noexcept
     {
         const auto s1 = std::sin (drive);
-        const auto s1Squared = s1 * s1;
-        const auto s1Fourth = s1Squared * s1Squared;
-        const auto s2 = std::sin (s1 + s1Fourth * s1Fourth - 0.1f);
-        const auto s2Squared = s2 * s2;
-        const auto s3 = std::sin (s2 + s2Squared * s2Squared - 0.1f);
-        return s3 + s3 * s3 - 0.1f;
+        const auto s2 = std::sin (afterFirstSine (s1));
+        const auto s3 = std::sin (afterSecondSine (s2));
+        return afterThirdSine (s3);
     }
 
 } // namespace
@@ -113,21 +131,6 @@ namespace
     // Drives up to 2^-13 (as float bits) stay small enough through the three soft clips that
     // each one only multiplies by 1.5.
     constexpr std::uint32_t smallDriveBits = 0x39000000;
-
-    /** The largest magnitude among the values, as float bits (NaN above infinity). */
-    [[gnu::always_inline]] inline std::uint32_t largestMagnitudeBits (const float* values, int numValues) noexcept
-    {
-        std::uint32_t largest = 0;
-
-        for (int i = 0; i < numValues; ++i)
-        {
-            std::uint32_t bits;
-            std::memcpy (&bits, values + i, sizeof (bits));
-            largest = std::max (largest, bits & 0x7FFFFFFFu);
-        }
-
-        return largest;
-    }
 
     /** softClips on values[0] to values[numValues - 1]. values must hold numValues rounded up
         to a multiple of 8; the values past numValues are clipped too. */
@@ -204,36 +207,24 @@ namespace
                 sine_lanes::sinOf (shaped, shaped, numValues); // s1
 
                 for (int i = 0; i < numValues; ++i)
-                {
-                    const auto s1 = shaped[i];
-                    const auto s1Squared = s1 * s1;
-                    const auto s1Fourth = s1Squared * s1Squared;
-                    shaped[i] = s1 + s1Fourth * s1Fourth - 0.1f;
-                }
+                    shaped[i] = afterFirstSine (shaped[i]);
 
                 sine_lanes::sinOf (shaped, shaped, numValues); // s2
 
                 for (int i = 0; i < numValues; ++i)
-                {
-                    const auto s2 = shaped[i];
-                    const auto s2Squared = s2 * s2;
-                    shaped[i] = s2 + s2Squared * s2Squared - 0.1f;
-                }
+                    shaped[i] = afterSecondSine (shaped[i]);
 
                 sine_lanes::sinOf (shaped, shaped, numValues); // s3
 
                 for (int i = 0; i < numValues; ++i)
-                {
-                    const auto s3 = shaped[i];
-                    shaped[i] = s3 + s3 * s3 - 0.1f;
-                }
+                    shaped[i] = afterThirdSine (shaped[i]);
 
                 runDcBlockers (shaped, lowPassed, length, state);
 
                 for (int i = 0; i < numValues; ++i)
                     shaped[i] = (float) ((double) shaped[i] - lowPassed[i]);
             }
-            else if (largestMagnitudeBits (shaped, numValues) <= smallDriveBits)
+            else if (float_bits::largestMagnitude (shaped, numValues) <= smallDriveBits)
             {
                 // Every step's y * y / 3 stays at or below 2^-25, so 1 - y * y / 3 rounds to 1 and
                 // the step is y = 1.5 y: the divisions are left out.

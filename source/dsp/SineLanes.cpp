@@ -3,9 +3,9 @@
 
 #include "SineLanes.h"
 
+#include "FloatBits.h"
 #include "SimdSupport.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -170,14 +170,7 @@ namespace
 
         // The largest magnitude first: an array that lies wholly below 2^-12 is its own sine, and
         // one wholly below 0.75 needs neither the reduction nor the checks of each group.
-        std::uint32_t largest = 0;
-
-        for (int i = 0; i < numValues; ++i)
-        {
-            std::uint32_t bits;
-            std::memcpy (&bits, in + i, sizeof (bits));
-            largest = std::max (largest, bits & 0x7FFFFFFFu);
-        }
+        const auto largest = float_bits::largestMagnitude (in, numValues);
 
         if (largest < (std::uint32_t) unchangedBelowBits)
         {
