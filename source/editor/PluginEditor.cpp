@@ -360,8 +360,12 @@ void PluginEditor::handleMenuResult (int id)
     else if (id >= firstGuideItem && id <= lastGuideItem)
     {
         // Opened by the desktop's viewer, never run; anything but a regular file is missing.
-        if (! platform::openDocument (userGuideFor (id)))
+        const auto result = platform::openDocument (userGuideFor (id));
+
+        if (result == platform::OpenResult::notAFile)
             displayNoFileFoundMessage();
+        else if (result == platform::OpenResult::openerFailed)
+            displayWarning ("The document viewer could not be started.");
     }
     else if (id == osSkipsSoulItem || id == osSkipsO2Item || id == osAtX2Item)
     {
@@ -391,7 +395,12 @@ void PluginEditor::setGlobalThemOption (juce::String option)
 
 void PluginEditor::displayNoFileFoundMessage()
 {
-    auto message = std::make_unique<juce::Label> ("message", "File does not exist!");
+    displayWarning ("File does not exist!");
+}
+
+void PluginEditor::displayWarning (const juce::String& text)
+{
+    auto message = std::make_unique<juce::Label> ("message", text);
     message->setJustificationType (juce::Justification::centred);
     message->setColour (juce::Label::textColourId, juce::Colours::whitesmoke);
     message->setSize (300, 200);

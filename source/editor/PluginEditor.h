@@ -79,6 +79,8 @@ public:
     juce::File userGuideFor (int id) const;
     /** The missing-guide dialog. */
     void displayNoFileFoundMessage();
+    /** An asynchronous "WARNING" dialog showing text. */
+    void displayWarning (const juce::String& text);
     /** Writes the global theme option into every preset file. */
     void setGlobalThemOption (juce::String option);
 

@@ -57,16 +57,17 @@ namespace platform
         }
     } // namespace
 
-    bool openDocument (const juce::File& file)
+    OpenResult openDocument (const juce::File& file)
     {
         const auto target = findWriteTarget (file);
 
         if (! target.has_value() || ! target->exists || ! target->isRegular)
-            return false;
+            return OpenResult::notAFile;
 
         // The file the checks saw, even when the link is changed afterwards; a full path never
         // starts with '-', so the opener cannot take it for an option.
-        return startProgram (desktopOpener, { target->file.getFullPathName() });
+        return startProgram (desktopOpener, { target->file.getFullPathName() }) ? OpenResult::opened
+                                                                                 : OpenResult::openerFailed;
     }
 
     bool openWebPage (const juce::URL& url)

@@ -15,10 +15,16 @@ namespace platform
         one argument, never through a shell; true when it started. */
     using ProgramStarter = std::function<bool (const juce::String& program, const juce::StringArray& arguments)>;
 
-    /** Opens a regular file (also behind links) with the desktop's viewer for its type. False,
-        and nothing started, for a missing file, a directory, a device or a link that leads to none
-        of them; false as well when the opener cannot be started. */
-    bool openDocument (const juce::File& file);
+    enum class OpenResult
+    {
+        opened,
+        notAFile,     // missing, a directory, a device, or a link that leads to none of them
+        openerFailed  // the file is there, but the desktop's opener could not be started
+    };
+
+    /** Opens a regular file (also behind links) with the desktop's viewer for its type. Nothing is
+        started for anything but a regular file. */
+    OpenResult openDocument (const juce::File& file);
 
     /** Opens an https address in the desktop's browser; any other scheme is refused (false). */
     bool openWebPage (const juce::URL& url);

@@ -46,18 +46,19 @@ namespace
             return lines;
         }
 
-        /** The open "WARNING" dialogs, closed as they are counted. */
-        int closeWarnings()
+        /** The messages of the open "WARNING" dialogs, which are closed as they are read. */
+        juce::StringArray closeWarnings()
         {
-            int found = 0;
+            juce::StringArray messages;
             for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)
                 if (auto* dialog = dynamic_cast<juce::DialogWindow*> (juce::Desktop::getInstance().getComponent (i)))
                     if (dialog->getName() == "WARNING")
                     {
-                        ++found;
+                        auto* label = dynamic_cast<juce::Label*> (dialog->getContentComponent());
+                        messages.add (label != nullptr ? label->getText() : juce::String());
                         delete dialog;
                     }
-            return found;
+            return messages;
         }
 
         test_helpers::ScopedSharedDocuments documents;
@@ -115,6 +116,7 @@ TEST_F (SettingsMenuTest, GuidesOpenThroughTheDesktopViewerAndAMissingOneSaysSo)
         started.add (program + " " + arguments.joinIntoString ("|"));
         return true;
     });
+    const juce::StringArray missing { "File does not exist!" };
 
     const struct { int id; const char* suffix; } cases[] {
         { 3, "ZH.pdf" }, { 4, "EN.pdf" }, { 5, "FR.pdf" }, { 6, "DE.pdf" }, { 7, "IT.pdf" }, { 8, "JA.pdf" }, { 9, "ES.pdf" },
@@ -134,21 +136,33 @@ TEST_F (SettingsMenuTest, GuidesOpenThroughTheDesktopViewerAndAMissingOneSaysSo)
         started.clear();
         editor->handleMenuResult (c.id);
         EXPECT_TRUE (started.isEmpty());
-        EXPECT_EQ (closeWarnings(), 1);
+        EXPECT_EQ (closeWarnings(), missing);
 
         // There: handed to the viewer as one argument.
         ASSERT_TRUE (guide.replaceWithText ("%PDF"));
         editor->handleMenuResult (c.id);
         ASSERT_EQ (started.size(), 1);
         EXPECT_TRUE (started[0].endsWith (" " + guide.getFullPathName()));
-        EXPECT_EQ (closeWarnings(), 0);
+        EXPECT_EQ (closeWarnings(), juce::StringArray());
         guide.deleteFile();
     }
 
     // A directory where a guide should be is missing too.
     ASSERT_TRUE (editor->userGuideFor (4).createDirectory());
     editor->handleMenuResult (4);
-    EXPECT_EQ (closeWarnings(), 1);
+    EXPECT_EQ (closeWarnings(), missing);
+}
+
+TEST_F (SettingsMenuTest, AGuideTheViewerCannotOpenIsNotCalledMissing)
+{
+    platform::ScopedProgramStarter failingOpener ([] (const juce::String&, const juce::StringArray&) { return false; });
+
+    const auto guide = editor->userGuideFor (4);
+    ASSERT_TRUE (guide.getParentDirectory().createDirectory());
+    ASSERT_TRUE (guide.replaceWithText ("%PDF"));
+
+    editor->handleMenuResult (4);
+    EXPECT_EQ (closeWarnings(), juce::StringArray { "The document viewer could not be started." });
 }
 
 TEST_F (SettingsMenuTest, TheOversamplingItemsFlipTheirParameters)

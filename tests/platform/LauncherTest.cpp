@@ -109,7 +109,7 @@ TEST (Launcher, HandsOnlyRegularFilesToTheOpenerAsOneArgument)
         RecordedStarts starts;
         const auto isOpened = c.opened != juce::File();
 
-        EXPECT_EQ (platform::openDocument (c.file), isOpened);
+        EXPECT_EQ (platform::openDocument (c.file), isOpened ? platform::OpenResult::opened : platform::OpenResult::notAFile);
 
         if (isOpened)
         {
@@ -122,6 +122,17 @@ TEST (Launcher, HandsOnlyRegularFilesToTheOpenerAsOneArgument)
             EXPECT_TRUE (starts.programs.isEmpty());
         }
     }
+}
+
+TEST (Launcher, TellsAFileTheOpenerCouldNotTakeFromAMissingOne)
+{
+    test_helpers::ScopedTempFolder temp;
+    const auto guide = temp.get().getChildFile ("guide.pdf");
+    ASSERT_TRUE (guide.replaceWithText ("%PDF"));
+    const platform::ScopedProgramStarter failing ([] (const juce::String&, const juce::StringArray&) { return false; });
+
+    EXPECT_EQ (platform::openDocument (guide), platform::OpenResult::openerFailed);
+    EXPECT_EQ (platform::openDocument (temp.get().getChildFile ("missing.pdf")), platform::OpenResult::notAFile);
 }
 
 TEST (Launcher, OpensOnlyHttpsAddresses)
@@ -190,7 +201,7 @@ TEST (Launcher, AGuideThatIsAProgramIsOpenedByTheDesktopOpenerNotRun)
                                        "#!/bin/sh\ntouch '" + marker.getFullPathName() + "'\n");
     const ScopedSearchPath path (bin.getFullPathName() + ":/usr/bin:/bin");
 
-    ASSERT_TRUE (platform::openDocument (guide));
+    ASSERT_EQ (platform::openDocument (guide), platform::OpenResult::opened);
     ASSERT_TRUE (appears (record));
     EXPECT_EQ (juce::StringArray::fromLines (record.loadFileAsString().trimEnd()),
                (juce::StringArray { "1", guide.getFullPathName() }));
