@@ -8,7 +8,7 @@ void ComboBoxLAF::drawComboBox (juce::Graphics& g, int width, int height, bool, 
     g.setColour (fillColour);
     g.fillRoundedRectangle (boxBounds.toFloat(), cornerSize);
 
-    box.setColour (juce::ComboBox::textColourId, juce::Colours::black);
+    box.setColour (juce::ComboBox::textColourId, textColour);
 
     g.setColour (box.findColour (juce::ComboBox::outlineColourId));
     g.drawRoundedRectangle (boxBounds.toFloat().reduced (0.5f, 0.5f), cornerSize, 1.0f);
@@ -50,17 +50,17 @@ void ComboBoxLAF::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<in
     }
 
     auto r = area.reduced (1);
-    auto textColour = juce::Colours::black;
+    auto itemTextColour = textColour;
 
     if (isHighlighted && isActive)
     {
         g.setColour (findColour (juce::PopupMenu::highlightedBackgroundColourId));
         g.fillRect (r);
-        textColour = highlightTextColour;
+        itemTextColour = highlightTextColour;
     }
     else if (! isActive)
     {
-        textColour = textColour.withMultipliedAlpha (0.5f);
+        itemTextColour = textColour.withMultipliedAlpha (0.5f);
     }
 
     r.reduce (juce::jmin (5, area.getWidth() / 20), 0);
@@ -72,7 +72,7 @@ void ComboBoxLAF::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<in
         font.setHeight (maxFontHeight);
 
     g.setFont (font);
-    g.setColour (textColour);
+    g.setColour (itemTextColour);
 
     const auto iconArea = r.removeFromLeft (juce::jmin (r.getWidth(), juce::roundToInt (maxFontHeight) - 5)).toFloat();
 
@@ -113,6 +113,18 @@ void ComboBoxLAF::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<in
     }
 
     popupShown = 1;
+}
+
+void ComboBoxLAF::drawComboBoxTextWhenNothingSelected (juce::Graphics& g, juce::ComboBox& box, juce::Label& label)
+{
+    // JUCE's own takes the look's text colour, near-white in its dark scheme, over this light box.
+    const auto font = label.getLookAndFeel().getLabelFont (label);
+    const auto area = getLabelBorderSize (label).subtractedFrom (label.getLocalBounds());
+
+    g.setColour (textColour.withMultipliedAlpha (placeholderAlpha));
+    g.setFont (font);
+    g.drawFittedText (box.getTextWhenNothingSelected(), area, label.getJustificationType(),
+                      juce::jmax (1, (int) ((float) area.getHeight() / font.getHeight())), label.getMinimumHorizontalScale());
 }
 
 int ComboBoxLAF::minimumColumnsFor (int numItems) noexcept

@@ -22,12 +22,16 @@ public:
                             const juce::String& shortcutKeyText, const juce::Drawable* icon,
                             const juce::Colour* textColour) override;
     juce::PopupMenu::Options getOptionsForComboBoxPopupMenu (juce::ComboBox&, juce::Label&) override;
+    /** The text for nothing selected, in the box's own text colour, a little lighter than a name. */
+    void drawComboBoxTextWhenNothingSelected (juce::Graphics&, juce::ComboBox&, juce::Label&) override;
 
     /** Columns the popup asks for at least: one per 15 items, never more than the maximum. */
     static int minimumColumnsFor (int numItems) noexcept;
 
     const juce::Colour fillColour { 0xffc9c9c9 };
     const juce::Colour highlightTextColour { juce::Colours::white };
+    const juce::Colour textColour { juce::Colours::black };
+    static constexpr float placeholderAlpha = 0.7f;
     /** 1 once a popup item has been drawn; the preset bar reads and writes it. */
     int popupShown = 0;
 

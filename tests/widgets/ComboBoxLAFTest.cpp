@@ -1,3 +1,4 @@
+#include "helpers/ComponentHelpers.h"
 #include "widgets/ComboBoxLAF.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,25 @@ TEST (ComboBoxLook, TheBoxIsLightGreyWithBlackTextWhateverItsOwnColours)
 
     EXPECT_EQ (image.getPixelAt (60, 12), juce::Colour (0xffc9c9c9));
     EXPECT_EQ (box.findColour (juce::ComboBox::textColourId), juce::Colours::black);
+    box.setLookAndFeel (nullptr);
+}
+
+TEST (ComboBoxLook, TheTextForNothingSelectedIsDarkOnTheLightBox)
+{
+    // JUCE's own colour scheme, whose text colour is near-white, must not show through.
+    ComboBoxLAF look;
+    juce::ComboBox box;
+    box.setLookAndFeel (&look);
+    box.setTextWhenNothingSelected ("\t  Default");
+    box.setBounds (0, 0, 130, 19);
+
+    const auto image = test_helpers::paintToImage (box);
+    auto darkest = 1.0f;
+    for (int y = 2; y < image.getHeight() - 2; ++y)
+        for (int x = 4; x < image.getWidth() - 30; ++x) // the text, not the frame or the arrow
+            darkest = juce::jmin (darkest, image.getPixelAt (x, y).getPerceivedBrightness());
+
+    EXPECT_LT (darkest, 0.45f); // the box itself is about 0.79
     box.setLookAndFeel (nullptr);
 }
 
