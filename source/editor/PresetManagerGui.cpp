@@ -61,6 +61,14 @@ PresetManagerGui::PresetManagerGui (PluginProcessor& p)
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message);
     };
 
+    confirmReplace = [] (const juce::File& existing, std::function<void (bool)> reply)
+    {
+        juce::AlertWindow::showOkCancelBox (juce::MessageBoxIconType::QuestionIcon, juce::translate ("Replace Preset"),
+                                            "\"" + existing.getFileName() + "\" " + juce::translate ("already exists. Do you want to replace it?"),
+                                            juce::translate ("Replace"), juce::translate ("Cancel"), nullptr,
+                                            juce::ModalCallbackFunction::create ([reply] (int result) { reply (result != 0); }));
+    };
+
     for (auto* look : { &saveLAF, &saveAsLAF, &previousLAF, &nextLAF })
         look->autoReleaseMs = buttonReleaseMs;
 
@@ -225,27 +233,35 @@ bool PresetManagerGui::writeStateTo (const juce::File& file, const juce::String&
     return preset_file::writeIfChanged (file, state_codec::encode (*xml)) != preset_file::WriteResult::failed;
 }
 
-void PresetManagerGui::warnSaveFailed()
+void PresetManagerGui::warnSaveFailed (const juce::File& file)
 {
+    // Which file, or which folder could not be made: the user can only mend what is named.
+    const auto folder = file.getParentDirectory();
+    const auto detail = folder.isDirectory() ? file.getFullPathName()
+                                             : juce::translate ("The folder could not be created:") + "\n" + folder.getFullPathName();
+
     if (showWarning)
-        showWarning (juce::translate ("Error whilst saving"), juce::translate ("Couldn't write to the specified file!"));
+        showWarning (juce::translate ("Error whilst saving"), juce::translate ("Couldn't write to the specified file!") + "\n\n" + detail);
 }
 
 void PresetManagerGui::buttonClicked (juce::Button* button)
 {
     if (button == &saveButton)
     {
-        // Saves over the preset the list shows as selected; with none selected there is nothing to save over.
+        // Saves over the preset the list shows as selected; with none selected it asks for a name.
         const auto selected = presetCombo.getSelectedItemIndex();
         if (! juce::isPositiveAndBelow (selected, presetList.size()))
+        {
+            askUserToSavePreset ({});
             return;
+        }
 
         const auto target = presetList[selected];
         const auto name = presetCombo.getItemText (selected);
 
         if (! target.existsAsFile() || ! writeStateTo (target, name))
         {
-            warnSaveFailed();
+            warnSaveFailed (target);
             return;
         }
 
@@ -280,14 +296,28 @@ void PresetManagerGui::selectAndLoad (int itemId)
     comboBoxChanged (&presetCombo);
 }
 
+juce::File PresetManagerGui::saveDialogFolder() const
+{
+    auto folder = defaultFolder;
+
+    while (! folder.isDirectory() && folder.getParentDirectory() != folder)
+        folder = folder.getParentDirectory();
+
+    return folder;
+}
+
 void PresetManagerGui::askUserToSavePreset (const juce::String& suffix)
 {
-    fileChooser = std::make_unique<juce::FileChooser> (juce::translate ("Save Current Preset"), defaultFolder,
-                                                       "*" + Globals::PresetExtention + suffix, true);
+    // A folder that exists opens with an empty name; a missing one would be offered as the name.
+    defaultFolder.createDirectory();
 
+    fileChooser = std::make_unique<juce::FileChooser> (juce::translate ("Save Current Preset"), saveDialogFolder(),
+                                                       "*" + Globals::PresetExtention + suffix, useNativeSaveDialog);
+
+    // No overwrite warning from the dialog: it would judge the name before the extension is
+    // appended, so saveAs asks instead.
     juce::Component::SafePointer<PresetManagerGui> bar (this);
-    fileChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                                  | juce::FileBrowserComponent::warnAboutOverwriting,
+    fileChooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
                               [bar] (const juce::FileChooser& chooser)
                               {
                                   if (bar != nullptr)
@@ -313,9 +343,30 @@ void PresetManagerGui::saveAs (juce::File chosen)
         return;
     }
 
+    if (chosen.getParentDirectory() == processor.presetsFolder)
+        processor.presetsFolder.createDirectory();
+
+    // A link counts as there: writing follows it to what it replaces.
+    if (! chosen.exists() && ! chosen.isSymbolicLink())
+    {
+        writeChosenPreset (chosen, name);
+        return;
+    }
+
+    juce::Component::SafePointer<PresetManagerGui> bar (this);
+    if (confirmReplace)
+        confirmReplace (chosen, [bar, chosen, name] (bool replace)
+                        {
+                            if (replace && bar != nullptr)
+                                bar->writeChosenPreset (chosen, name);
+                        });
+}
+
+void PresetManagerGui::writeChosenPreset (const juce::File& chosen, const juce::String& name)
+{
     if (! writeStateTo (chosen, name))
     {
-        warnSaveFailed();
+        warnSaveFailed (chosen);
         return;
     }
 

@@ -45,10 +45,15 @@ public:
     void setPresetNameIntoParameters (juce::String name);
     /** Writes 0 into the modified-marker entry and clears the processor's modified flag. */
     void clearRedDot();
-    /** Opens the save dialog in the presets folder. */
+    /** Opens the save dialog in the presets folder (created when missing), with an empty name. */
     void askUserToSavePreset (const juce::String& suffix);
-    /** Saves the current state into the file the save dialog gave (empty: cancelled). */
+    /** Saves the current state into the file the save dialog gave (empty: cancelled), with the
+        preset extension appended when it lacks it; an existing file is replaced only once the user
+        agrees. */
     void saveAs (juce::File chosen);
+    /** Where the save dialog starts: the presets folder, or the nearest folder above it that
+        exists when it cannot be created. */
+    juce::File saveDialogFolder() const;
     /** Gives the selected list item the action that reloads it when picked again. */
     void presetMenuChanged();
 
@@ -81,11 +86,21 @@ public:
     juce::File defaultFolder;
     juce::Array<juce::File> presetList;
     std::unique_ptr<juce::FileChooser> fileChooser;
+    /** The operating system's save dialog, except on Linux: there JUCE hands the desktop's dialog a
+        folder as the file's name and changes the host's working folder, so its own dialog serves. */
+   #if JUCE_LINUX
+    static constexpr bool useNativeSaveDialog = false;
+   #else
+    static constexpr bool useNativeSaveDialog = true;
+   #endif
     const juce::Point<float> designSize { 216.0f, 19.0f };
     const juce::Point<float> artworkSize { 432.0f, 38.0f };
 
     /** How a failed save is told to the user: an asynchronous warning box. */
     std::function<void (const juce::String& title, const juce::String& message)> showWarning;
+    /** How a save as asks before it replaces an existing file: an asynchronous question whose
+        answer (true: replace) goes to reply, which may be called after the bar is gone. */
+    std::function<void (const juce::File& existing, std::function<void (bool replace)> reply)> confirmReplace;
 
 private:
     juce::var entry (const juce::String& key) const;
@@ -96,7 +111,9 @@ private:
     /** Writes the current state, named name and with the marker cleared, into file; false when
         nothing could be written. */
     bool writeStateTo (const juce::File& file, const juce::String& name);
-    void warnSaveFailed();
+    void warnSaveFailed (const juce::File& file);
+    /** The second half of a save as, once the file may be written. */
+    void writeChosenPreset (const juce::File& chosen, const juce::String& name);
     void selectAndLoad (int itemId);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManagerGui)

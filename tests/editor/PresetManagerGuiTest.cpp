@@ -52,6 +52,11 @@ namespace
             bar = std::make_unique<PresetManagerGui> (*processor);
             bar->setSize (216, 19);
             bar->showWarning = [this] (const juce::String& title, const juce::String& message) { warnings.add (title + ": " + message); };
+            bar->confirmReplace = [this] (const juce::File& existing, std::function<void (bool)> reply)
+            {
+                replaceQuestions.add (existing);
+                reply (replaceAnswer);
+            };
             test_helpers::dispatchPendingMessages(); // the list's own change notification
             return *bar;
         }
@@ -79,7 +84,25 @@ namespace
         std::unique_ptr<PluginProcessor> processor;
         std::unique_ptr<PresetManagerGui> bar;
         juce::StringArray warnings;
+        juce::Array<juce::File> replaceQuestions;
+        bool replaceAnswer = false;
     };
+
+    /** The save dialog on the desktop, if one is open. */
+    juce::FileBrowserComponent* openSaveDialog()
+    {
+        for (int i = juce::Desktop::getInstance().getNumComponents(); --i >= 0;)
+            if (auto* dialog = dynamic_cast<juce::FileChooserDialogBox*> (juce::Desktop::getInstance().getComponent (i)))
+                if (auto* browser = test_helpers::findChild<juce::FileBrowserComponent> (*dialog))
+                    return browser;
+
+        return nullptr;
+    }
+
+    juce::String failedWrite (const juce::File& file)
+    {
+        return "Error whilst saving: Couldn't write to the specified file!\n\n" + file.getFullPathName();
+    }
 } // namespace
 
 TEST_F (PresetBarTest, ListsThePresetsDefaultFirstAndSelectsTheStoredIndex)
@@ -281,11 +304,14 @@ TEST_F (PresetBarTest, SaveWritesTheStateIntoTheSelectedPresetOnly)
     reader.setStateInformation (saved.getData(), (int) saved.getSize());
     EXPECT_EQ (plainValueOf (reader, pTremorGainSldr), 12.5f);
 
-    // Nothing selected: nothing to save over.
+    // Nothing selected: nothing to save over, so it asks for a name and writes nothing yet.
+    const auto before = test_helpers::bytesOf (b_file);
     b.presetLoaded = 0;
     b.presetCombo.setSelectedId (0, juce::dontSendNotification);
     b.buttonClicked (&b.saveButton);
+    EXPECT_NE (openSaveDialog(), nullptr);
     EXPECT_EQ (b.presetLoaded, 0);
+    EXPECT_EQ (test_helpers::bytesOf (b_file), before);
     EXPECT_TRUE (warnings.isEmpty());
 }
 
@@ -312,7 +338,7 @@ TEST_F (PresetBarTest, ASaveThatCannotWriteSaysSoAndKeepsTheMarkerAndTheName)
         b.presetLoaded = 0;
 
         b.buttonClicked (&b.saveButton);
-        EXPECT_EQ (warnings.joinIntoString ("|"), "Error whilst saving: Couldn't write to the specified file!");
+        EXPECT_EQ (warnings.joinIntoString ("|"), failedWrite (c_file));
         EXPECT_TRUE ((bool) entry (Globals::pRedDotState));
         EXPECT_TRUE (processor->presetModified.load());
         EXPECT_EQ (entry (Globals::pPresetName).toString(), nameBefore);
@@ -359,6 +385,82 @@ TEST_F (PresetBarTest, SaveAsIntoTheFolderListsSelectsAndLoadsTheNewPreset)
     EXPECT_EQ (itemTexts(), listed);
 }
 
+TEST_F (PresetBarTest, SaveAsAsksBeforeReplacingAPresetAlsoWhenTheExtensionWasAppended)
+{
+    storeLoadedPreset (1);
+    auto& b = open();
+    setPlainValue (*processor, pTremorGainSldr, 55.0f);
+    const auto a_file = folder.getChildFile ("A" + Globals::PresetExtention);
+
+    const struct { juce::String chosen; bool replace; } cases[] {
+        { "A", false }, { "A" + Globals::PresetExtention, false }, { "A", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.chosen + (c.replace ? " replaced" : " kept"));
+        const auto before = test_helpers::bytesOf (a_file);
+        replaceQuestions.clear();
+        replaceAnswer = c.replace;
+
+        b.saveAs (folder.getChildFile (c.chosen));
+
+        EXPECT_EQ (replaceQuestions, juce::Array<juce::File> { a_file });
+        EXPECT_TRUE (warnings.isEmpty());
+        if (c.replace)
+        {
+            // The live settings, renumbered by the folder pass like any preset.
+            const auto saved = test_helpers::decodeFile (a_file);
+            ASSERT_NE (saved, nullptr);
+            EXPECT_EQ (saved->getChildByAttribute ("id", pTremorGainSldr)->getDoubleAttribute ("value"), 55.0);
+            EXPECT_EQ (saved->getChildByAttribute ("id", Globals::pPresetName)->getStringAttribute ("value"), "A");
+            EXPECT_EQ (b.presetCombo.getText(), "A");
+        }
+        else
+        {
+            EXPECT_EQ (test_helpers::bytesOf (a_file), before);
+            EXPECT_EQ (itemTexts(), "Default,A,B,C");
+        }
+        EXPECT_EQ (gain(), 55.0f);
+    }
+
+    // A new name is not asked about.
+    replaceQuestions.clear();
+    b.saveAs (folder.getChildFile ("New"));
+    EXPECT_TRUE (replaceQuestions.isEmpty());
+    EXPECT_TRUE (folder.getChildFile ("New" + Globals::PresetExtention).existsAsFile());
+}
+
+TEST_F (PresetBarTest, TheSaveDialogOpensInThePresetsFolderWithAnEmptyNameCreatingTheFolder)
+{
+    auto& b = open();
+    ASSERT_TRUE (folder.deleteRecursively()); // gone since the instance started
+
+    b.buttonClicked (&b.saveAsButton);
+
+    EXPECT_TRUE (folder.isDirectory());
+    auto* browser = openSaveDialog();
+    ASSERT_NE (browser, nullptr);
+    EXPECT_EQ (browser->getRoot(), folder);
+    auto* name = test_helpers::findChild<juce::TextEditor> (*browser);
+    ASSERT_NE (name, nullptr);
+    EXPECT_EQ (name->getText(), "");
+}
+
+TEST_F (PresetBarTest, APresetsFolderThatCannotBeCreatedIsNamedWhenASaveFails)
+{
+    auto& b = open();
+    ASSERT_TRUE (folder.deleteRecursively());
+    ASSERT_TRUE (folder.getParentDirectory().deleteRecursively());
+    ASSERT_TRUE (folder.getParentDirectory().replaceWithText ("a file where the folder should be"));
+
+    EXPECT_EQ (b.saveDialogFolder(), documents.get().getChildFile ("Orvanell"));
+
+    b.saveAs (folder.getChildFile ("New"));
+    EXPECT_EQ (warnings.joinIntoString ("|"), "Error whilst saving: Couldn't write to the specified file!\n\n"
+                                              "The folder could not be created:\n" + folder.getFullPathName());
+}
+
 TEST_F (PresetBarTest, SaveAsRefusesNamesThatMakeNoPresetAndSaysWhyOrWhatFailed)
 {
     auto& b = open();
@@ -382,7 +484,8 @@ TEST_F (PresetBarTest, SaveAsRefusesNamesThatMakeNoPresetAndSaysWhyOrWhatFailed)
     const auto nameBefore = entry (Globals::pPresetName).toString();
     warnings.clear();
     b.saveAs (locked.getChildFile ("New"));
-    EXPECT_EQ (warnings.joinIntoString ("|"), "Error whilst saving: Couldn't write to the specified file!");
+    EXPECT_EQ (warnings.joinIntoString ("|"), "Error whilst saving: Couldn't write to the specified file!\n\n"
+                                              "The folder could not be created:\n" + locked.getFullPathName());
     EXPECT_FALSE (locked.getChildFile ("New" + Globals::PresetExtention).exists());
     EXPECT_TRUE ((bool) entry (Globals::pRedDotState));
     EXPECT_TRUE (processor->presetModified.load());

@@ -31,6 +31,22 @@ namespace test_helpers
                  &component, &component, juce::Time::getCurrentTime(), position, juce::Time::getCurrentTime(), 1, false };
     }
 
+    /** The first component of type T among parent's children and their children, depth first. */
+    template <typename T>
+    T* findChild (juce::Component& parent)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* found = dynamic_cast<T*> (child))
+                return found;
+
+            if (auto* found = findChild<T> (*child))
+                return found;
+        }
+
+        return nullptr;
+    }
+
     /** Delivers the messages already posted to this thread (asynchronous updates and
         notifications); timer ticks posted meanwhile may run too. */
     inline void dispatchPendingMessages()
