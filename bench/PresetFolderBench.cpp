@@ -1,5 +1,6 @@
 // The preset folder pass (as a processor runs it when it is built) over a folder of numbered and
-// named presets, by folder size. Run: K715Bench --benchmark_filter=presetFolderPass
+// named presets, by folder size: the first pass over a pack just dropped in, which rewrites every
+// preset, and the later passes, which write nothing. Run: K715Bench --benchmark_filter=presetFolder
 
 #include "../tests/helpers/FileHelpers.h"
 #include "../tests/helpers/TempFolder.h"
@@ -8,14 +9,41 @@
 
 #include <benchmark/benchmark.h>
 
+#include <optional>
+
+namespace
+{
+    void fillWithNewPresets (const juce::File& folder, juce::int64 numPresets)
+    {
+        const auto bytes = test_helpers::encodeXmlText ("<K715_Calvara><EXTRA id=\"ov_k715_presetindex\" value=\"0\"/></K715_Calvara>");
+
+        for (int i = 0; i < numPresets; ++i)
+            folder.getChildFile ("Preset " + juce::String (i) + ".K715Preset").replaceWithData (bytes.getData(), bytes.getSize());
+    }
+} // namespace
+
+static void presetFolderFirstPass (benchmark::State& state)
+{
+    std::optional<test_helpers::ScopedTempFolder> temp;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming(); // neither the last folder's removal nor the new one's filling is the pass's
+        temp.reset();
+        temp.emplace ("k715-bench");
+        fillWithNewPresets (temp->get(), state.range (0));
+        state.ResumeTiming();
+
+        benchmark::DoNotOptimize (PresetManager (temp->get()).runFullPass());
+    }
+}
+BENCHMARK (presetFolderFirstPass)->Arg (10)->Arg (4000)->Unit (benchmark::kMillisecond)->Iterations (3);
+
 static void presetFolderPass (benchmark::State& state)
 {
     const test_helpers::ScopedTempFolder temp ("k715-bench");
     const auto& folder = temp.get();
-    const auto bytes = test_helpers::encodeXmlText ("<K715_Calvara><EXTRA id=\"ov_k715_presetindex\" value=\"0\"/></K715_Calvara>");
-
-    for (int i = 0; i < state.range (0); ++i)
-        folder.getChildFile ("Preset " + juce::String (i) + ".K715Preset").replaceWithData (bytes.getData(), bytes.getSize());
+    fillWithNewPresets (folder, state.range (0));
 
     const PresetManager manager (folder);
     manager.runFullPass();

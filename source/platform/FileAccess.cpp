@@ -133,7 +133,7 @@ namespace platform
         return target;
     }
 
-    bool createFile (const juce::File& file, const void* data, size_t numBytes, std::optional<int> permissions)
+    bool createFile (const juce::File& file, const void* data, size_t numBytes, std::optional<int> permissions, Sync sync)
     {
         const auto fd = ::open (pathOf (file), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
 
@@ -143,7 +143,7 @@ namespace platform
         // fchmod, unlike open's mode, is not narrowed by the umask.
         auto isWritten = (! permissions.has_value() || ::fchmod (fd, (mode_t) *permissions) == 0)
                       && writeAll (fd, data, numBytes)
-                      && syncToDisk (fd);
+                      && (sync == Sync::later || syncToDisk (fd));
 
         isWritten = ::close (fd) == 0 && isWritten;
 
@@ -151,5 +151,32 @@ namespace platform
             ::unlink (pathOf (file));
 
         return isWritten;
+    }
+
+    bool syncFile (const juce::File& fileOrFolder)
+    {
+        const auto fd = ::open (pathOf (fileOrFolder), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+
+        if (fd < 0)
+            return false;
+
+        const auto isSynced = syncToDisk (fd);
+        return ::close (fd) == 0 && isSynced;
+    }
+
+    bool syncFileSystemOf (const juce::File& folder)
+    {
+       #if JUCE_LINUX
+        const auto fd = ::open (pathOf (folder), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+
+        if (fd < 0)
+            return false;
+
+        const auto isSynced = ::syncfs (fd) == 0;
+        return ::close (fd) == 0 && isSynced;
+       #else
+        juce::ignoreUnused (folder);
+        return false;
+       #endif
     }
 } // namespace platform

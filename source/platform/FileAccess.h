@@ -31,8 +31,21 @@ namespace platform
         examined. */
     std::optional<WriteTarget> findWriteTarget (const juce::File& file);
 
-    /** Creates file, which must not exist, holding numBytes of data that are on the disk when it
-        returns: with permissions, exactly those bits (else 0644 less the umask). False, and no
-        file, when any of that fails. */
-    bool createFile (const juce::File& file, const void* data, size_t numBytes, std::optional<int> permissions);
+    /** Whether createFile waits until the bytes are on the disk, or leaves that to syncFile. */
+    enum class Sync { now, later };
+
+    /** Creates file, which must not exist, holding numBytes of data: with permissions, exactly
+        those bits (else 0644 less the umask). With Sync::now the bytes are on the disk when it
+        returns. False, and no file, when any of that fails. */
+    bool createFile (const juce::File& file, const void* data, size_t numBytes, std::optional<int> permissions,
+                     Sync sync = Sync::now);
+
+    /** Puts what was written to a file or to a folder's entries (names created, renamed or
+        removed) onto the disk. */
+    bool syncFile (const juce::File& fileOrFolder);
+
+    /** Puts everything written to the file system that holds folder onto the disk with one flush,
+        where the system can (Linux's syncfs); false where it cannot or that fails, and then each
+        file needs its own syncFile. */
+    bool syncFileSystemOf (const juce::File& folder);
 } // namespace platform

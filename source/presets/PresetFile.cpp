@@ -11,6 +11,102 @@ namespace preset_file
     namespace
     {
         const juce::String temporaryMarker = ".k715tmp-";
+
+        // Never above the pending bytes, unless one preset alone is larger.
+        constexpr size_t maxPendingBytes = 64 * 1024 * 1024;
+
+        // A flush of the whole file system also takes what other programs wrote (a recording
+        // host's audio): worth it for many presets, not for a few.
+        constexpr size_t minReplacementsForOneFlush = 16;
+
+        /** A name of fixed length beside file, whatever the length of file's own: a legal 255-byte
+            preset name still has room for its temporary. The listing neither matches nor deletes
+            it; findTemporaryFiles does. */
+        juce::File temporaryBeside (const juce::File& file)
+        {
+            return file.getSiblingFile ("save" + Globals::PresetExtention + temporaryMarker
+                                        + juce::String::toHexString (juce::Random().nextInt64()));
+        }
+
+        /** Where a write to file lands when it may replace what is there. */
+        std::optional<platform::WriteTarget> replaceableTarget (const juce::File& file)
+        {
+            auto target = platform::findWriteTarget (file);
+
+            if (! target.has_value() || (target->exists && ! (target->isRegular && target->isWritable)))
+                return std::nullopt;
+
+            return target;
+        }
+
+        struct Replacement
+        {
+            juce::File target;
+            std::optional<int> permissions;
+            const juce::MemoryBlock* bytes = nullptr;
+            bool isDone = false;
+        };
+
+        /** Each temporary written without waiting for the disk, then all flushed (many together,
+            with one flush per file system where the system can; else one flush per file), then
+            the renames and one flush of each folder that holds them. */
+        void replaceAll (std::vector<Replacement>& replacements)
+        {
+            std::vector<juce::File> temporaries;
+            temporaries.reserve (replacements.size());
+
+            for (auto& replacement : replacements)
+            {
+                temporaries.push_back (temporaryBeside (replacement.target));
+                replacement.isDone = platform::createFile (temporaries.back(), replacement.bytes->getData(),
+                                                           replacement.bytes->getSize(), replacement.permissions,
+                                                           platform::Sync::later);
+            }
+
+            std::map<juce::String, juce::File> folders;
+
+            for (size_t i = 0; i < replacements.size(); ++i)
+                if (replacements[i].isDone)
+                    folders.emplace (temporaries[i].getParentDirectory().getFullPathName(), temporaries[i].getParentDirectory());
+
+            auto isEveryFolderSynced = ! folders.empty() && replacements.size() >= minReplacementsForOneFlush;
+
+            for (const auto& folder : folders)
+                if (isEveryFolderSynced)
+                isEveryFolderSynced = platform::syncFileSystemOf (folder.second) && isEveryFolderSynced;
+
+            for (size_t i = 0; i < replacements.size(); ++i)
+            {
+                auto& replacement = replacements[i];
+                const auto& temporary = temporaries[i];
+
+                if (! replacement.isDone)
+                    continue;
+
+                // rename() replaces the target in one step; the file is never missing or half written.
+                replacement.isDone = (isEveryFolderSynced || platform::syncFile (temporary))
+                                  && std::rename (temporary.getFullPathName().toRawUTF8(),
+                                                  replacement.target.getFullPathName().toRawUTF8()) == 0;
+
+                if (! replacement.isDone)
+                    temporary.deleteFile();
+            }
+
+            for (const auto& folder : folders)
+                platform::syncFile (folder.second);
+        }
+
+        /** The preset's XML after edit; nothing when it does not decode or is another product's. */
+        std::unique_ptr<juce::XmlElement> edited (const juce::MemoryBlock& bytes, const std::function<void (juce::XmlElement&)>& edit)
+        {
+            auto xml = state_codec::decode (bytes.getData(), bytes.getSize());
+
+            if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (Globals::PluginNameInPresetFile))
+                return nullptr;
+
+            edit (*xml);
+            return xml;
+        }
     } // namespace
 
     bool readBytes (const juce::File& file, juce::MemoryBlock& bytes)
@@ -23,9 +119,9 @@ namespace preset_file
         if (bytes.isEmpty())
             return WriteResult::failed;
 
-        const auto target = platform::findWriteTarget (file);
+        const auto target = replaceableTarget (file);
 
-        if (! target.has_value() || (target->exists && ! (target->isRegular && target->isWritable)))
+        if (! target.has_value())
             return WriteResult::failed;
 
         juce::MemoryBlock current;
@@ -33,36 +129,75 @@ namespace preset_file
         if (target->exists && readBytes (target->file, current) && current == bytes)
             return WriteResult::unchanged;
 
-        const auto temporary = target->file.getSiblingFile (target->file.getFileName() + temporaryMarker
-                                                            + juce::String::toHexString (juce::Random().nextInt64()));
-
-        if (! platform::createFile (temporary, bytes.getData(), bytes.getSize(), target->permissions))
-            return WriteResult::failed;
-
-        // rename() replaces the target in one step; the file is never missing or half written.
-        if (std::rename (temporary.getFullPathName().toRawUTF8(), target->file.getFullPathName().toRawUTF8()) != 0)
-        {
-            temporary.deleteFile();
-            return WriteResult::failed;
-        }
-
-        return WriteResult::written;
+        std::vector<Replacement> replacement { { target->file, target->permissions, &bytes } };
+        replaceAll (replacement);
+        return replacement.front().isDone ? WriteResult::written : WriteResult::failed;
     }
 
     void rewrite (const juce::File& file, const std::function<void (juce::XmlElement&)>& edit)
     {
-        juce::MemoryBlock bytes;
+        RewriteBatch batch;
+        batch.rewrite (file, edit);
+    }
 
-        if (! readBytes (file, bytes))
+    RewriteBatch::~RewriteBatch()
+    {
+        commit();
+    }
+
+    void RewriteBatch::rewrite (const juce::File& file, const std::function<void (juce::XmlElement&)>& edit)
+    {
+        const auto target = replaceableTarget (file);
+
+        if (! target.has_value() || ! target->exists)
             return;
 
-        auto xml = state_codec::decode (bytes.getData(), bytes.getSize());
+        const auto path = target->file.getFullPathName();
+        const auto earlier = pendingIndexByPath.find (path);
+        juce::MemoryBlock current;
 
-        if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (Globals::PluginNameInPresetFile))
+        if (earlier == pendingIndexByPath.end() && ! readBytes (target->file, current))
             return;
 
-        edit (*xml);
-        writeIfChanged (file, state_codec::encode (*xml));
+        const auto xml = edited (earlier != pendingIndexByPath.end() ? pending[earlier->second].bytes : current, edit);
+
+        if (xml == nullptr)
+            return;
+
+        auto bytes = state_codec::encode (*xml);
+
+        if (bytes.isEmpty())
+            return;
+
+        if (earlier != pendingIndexByPath.end())
+        {
+            auto& entry = pending[earlier->second];
+            pendingBytes = pendingBytes - entry.bytes.getSize() + bytes.getSize();
+            entry.bytes = std::move (bytes);
+        }
+        else if (bytes != current)
+        {
+            pendingBytes += bytes.getSize();
+            pendingIndexByPath.emplace (path, pending.size());
+            pending.push_back ({ target->file, target->permissions, std::move (bytes) });
+        }
+
+        if (pendingBytes > maxPendingBytes)
+            commit();
+    }
+
+    void RewriteBatch::commit()
+    {
+        std::vector<Replacement> replacements;
+        replacements.reserve (pending.size());
+
+        for (const auto& entry : pending)
+            replacements.push_back ({ entry.target, entry.permissions, &entry.bytes });
+
+        replaceAll (replacements);
+        pending.clear();
+        pendingIndexByPath.clear();
+        pendingBytes = 0;
     }
 
     juce::Array<juce::File> findTemporaryFiles (const juce::File& folder)

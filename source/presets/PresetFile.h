@@ -5,6 +5,9 @@
 #include <juce_core/juce_core.h>
 
 #include <functional>
+#include <map>
+#include <optional>
+#include <vector>
 
 /** Reading and writing of preset files, shared by everything that touches the presets folder. */
 namespace preset_file
@@ -29,6 +32,35 @@ namespace preset_file
     /** Reads a preset, lets edit change its XML and writes it back when its bytes changed. A file
         that cannot be read, does not decode, or belongs to another product is left as it is. */
     void rewrite (const juce::File& file, const std::function<void (juce::XmlElement&)>& edit);
+
+    /** Rewrites of many presets, made durable together: commit() writes every changed preset's
+        temporary, puts them all on the disk, then renames each over its preset, so a folder of
+        thousands costs about one disk flush instead of one each. Crash safety is writeIfChanged's:
+        a preset always holds either its old or its new bytes. A later edit of the same preset sees
+        the earlier one. Committed when destroyed, and on the way once the pending bytes grow large. */
+    class RewriteBatch
+    {
+    public:
+        RewriteBatch() = default;
+        ~RewriteBatch();
+
+        void rewrite (const juce::File& file, const std::function<void (juce::XmlElement&)>& edit);
+        void commit();
+
+    private:
+        struct Pending
+        {
+            juce::File target;
+            std::optional<int> permissions;
+            juce::MemoryBlock bytes;
+        };
+
+        std::vector<Pending> pending;
+        std::map<juce::String, size_t> pendingIndexByPath;
+        size_t pendingBytes = 0;
+
+        JUCE_DECLARE_NON_COPYABLE (RewriteBatch)
+    };
 
     /** The temporaries that writeIfChanged made for the folder's presets and has not renamed yet:
         outside a write, what a write cut short left behind. */

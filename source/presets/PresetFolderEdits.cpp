@@ -13,10 +13,11 @@ namespace preset_folder_edits
         void editPresets (const juce::File& folder, bool onlyDefault, const std::function<void (juce::XmlElement&)>& edit)
         {
             const ScopedPresetFolderLock lock (folder);
+            preset_file::RewriteBatch batch;
 
             for (const auto& file : PresetManager (folder).fillTheFileArray ({}))
                 if (! onlyDefault || PresetManager::isDefaultPreset (file))
-                    preset_file::rewrite (file, edit);
+                    batch.rewrite (file, edit);
         }
     } // namespace
 

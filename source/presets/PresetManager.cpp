@@ -248,34 +248,56 @@ juce::Array<juce::File> PresetManager::sortThePresetsAlphabetically (juce::Array
     return sorted;
 }
 
-juce::Array<juce::File> PresetManager::parseAndChangeTheIndexNumOFPresets (juce::Array<juce::File> files) const
+void PresetManager::numberPresets (const juce::Array<juce::File>& files, preset_file::RewriteBatch& batch)
 {
-    const ScopedPresetFolderLock lock (folder);
-
     for (int i = 0; i < files.size(); ++i)
     {
-        preset_file::rewrite (files.getReference (i), [i] (juce::XmlElement& xml) {
+        batch.rewrite (files.getReference (i), [i] (juce::XmlElement& xml) {
             settings_entry::update (xml, Globals::pEXTRATree, Globals::pPresetIndex, (double) (float) i);
         });
     }
+}
 
+void PresetManager::namePresets (const juce::Array<juce::File>& files, preset_file::RewriteBatch& batch)
+{
+    for (const auto& file : files)
+    {
+        const auto name = presetNameOf (file);
+
+        batch.rewrite (file, [&name] (juce::XmlElement& xml) {
+            settings_entry::write (xml, Globals::pEXTRATree, Globals::pPresetName, name);
+        });
+    }
+}
+
+juce::Array<juce::File> PresetManager::parseAndChangeTheIndexNumOFPresets (juce::Array<juce::File> files) const
+{
+    const ScopedPresetFolderLock lock (folder);
+    preset_file::RewriteBatch batch;
+    numberPresets (files, batch);
     return files;
 }
 
 juce::Array<juce::File> PresetManager::setPresetNames (juce::Array<juce::File> files) const
 {
     const ScopedPresetFolderLock lock (folder);
-
-    for (const auto& file : files)
-    {
-        const auto name = presetNameOf (file);
-
-        preset_file::rewrite (file, [&name] (juce::XmlElement& xml) {
-            settings_entry::write (xml, Globals::pEXTRATree, Globals::pPresetName, name);
-        });
-    }
-
+    preset_file::RewriteBatch batch;
+    namePresets (files, batch);
     return files;
+}
+
+bool PresetManager::createWithDefaultPreset (const juce::MemoryBlock& defaultState) const
+{
+    const ScopedPresetFolderLock lock (folder);
+
+    if (folder.exists())
+        return folder.isDirectory();
+
+    if (! folder.createDirectory().wasOk())
+        return false;
+
+    const auto defaultPreset = folder.getChildFile ("Default" + Globals::PresetExtention);
+    return preset_file::writeIfChanged (defaultPreset, defaultState) == preset_file::WriteResult::written;
 }
 
 juce::Array<juce::File> PresetManager::listSorted() const
@@ -287,7 +309,13 @@ juce::Array<juce::File> PresetManager::listSorted() const
 juce::Array<juce::File> PresetManager::runFullPass() const
 {
     const ScopedPresetFolderLock lock (folder);
-    return setPresetNames (parseAndChangeTheIndexNumOFPresets (listSorted()));
+    const auto files = listSorted();
+
+    // Each preset is written once, with both its position and its name.
+    preset_file::RewriteBatch batch;
+    numberPresets (files, batch);
+    namePresets (files, batch);
+    return files;
 }
 
 juce::String PresetManager::presetNameOf (const juce::File& file)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PresetFile.h"
+
 #include <juce_core/juce_core.h>
 
 /** The preset folder pass: lists the preset files of one folder, puts the Default preset first,
@@ -27,6 +29,12 @@ public:
     /** Writes each file's preset name into its preset-name entries, appending one when it has none. */
     juce::Array<juce::File> setPresetNames (juce::Array<juce::File> files) const;
 
+    /** The first start: when the folder does not exist, creates it (with its parents) holding a
+        Default preset of defaultState. Once the folder exists nothing is created again, so a Default
+        preset the user deleted stays deleted. False when the folder is missing and cannot be made
+        or the Default preset cannot be written. */
+    bool createWithDefaultPreset (const juce::MemoryBlock& defaultState) const;
+
     /** Listing, Default first and sorting (the preset bar's save and selection). */
     juce::Array<juce::File> listSorted() const;
     /** All five steps, from an empty list. */
@@ -39,6 +47,10 @@ public:
 
 private:
     juce::File folder;
+
+    // The two writing steps into a batch: the full pass writes each preset once for both.
+    static void numberPresets (const juce::Array<juce::File>& files, preset_file::RewriteBatch& batch);
+    static void namePresets (const juce::Array<juce::File>& files, preset_file::RewriteBatch& batch);
 };
 
 /** Holds a presets folder's lock for its lifetime: a process-wide mutex (instances in one process)

@@ -104,6 +104,14 @@ PluginProcessor::PluginProcessor()
         if (apvts.getParameter (identifier) != nullptr)
             apvts.addParameterListener (identifier, this); // JUCE never adds a listener twice
 
+    // What an installer leaves on other systems: the folder with a Default preset of the defaults.
+    if (! presetsFolder.exists())
+    {
+        juce::MemoryBlock defaultState;
+        getStateInformation (defaultState);
+        PresetManager (presetsFolder).createWithDefaultPreset (defaultState);
+    }
+
     presetFiles = PresetManager (presetsFolder).runFullPass();
 
     const auto index = (int) getEXTRAState (Globals::pPresetIndex, Globals::pEXTRATree);

@@ -15,5 +15,11 @@ int main (int argc, char** argv)
     juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
     juce::ScopedJuceInitialiser_GUI juce;
     test_helpers::ScopedSharedDocuments documents;
+
+    // As a user who deleted the Default preset has it: no test loads a preset it did not write, and
+    // a test of the first start points the documents folder elsewhere.
+    if (! documents.presetsFolder().createDirectory())
+        return 1;
+
     return RUN_ALL_TESTS();
 }

@@ -1,5 +1,10 @@
+#include "helpers/FileHelpers.h"
 #include "helpers/TempFolder.h"
 #include "presets/PresetFile.h"
+#include "presets/PresetFolderEdits.h"
+#include "presets/PresetManager.h"
+#include "presets/SettingsEntry.h"
+#include "shared/Globals.h"
 
 #include <gtest/gtest.h>
 
@@ -24,23 +29,98 @@ namespace
 {
     /** While set, fsync records the path of every file it flushes on this thread. */
     thread_local juce::StringArray* flushedPaths = nullptr;
-} // namespace
+    /** While set, called on this thread before the first flush that flushedPaths records. */
+    thread_local std::function<void()>* beforeFirstFlush = nullptr;
 
-// Passes every call on to the C library's fsync; see flushedPaths.
-extern "C" int fsync (int fd)
-{
-    if (flushedPaths != nullptr)
+    /** Records what fsync flushes on this thread while it lives. */
+    struct ScopedFlushRecorder
     {
-        char path[4096];
-        const auto length = ::readlink (("/proc/self/fd/" + std::to_string (fd)).c_str(), path, sizeof (path));
-        flushedPaths->add (length > 0 ? juce::String::fromUTF8 (path, (int) length) : juce::String());
+        explicit ScopedFlushRecorder (std::function<void()> onFirstFlush = {}) : firstFlush (std::move (onFirstFlush))
+        {
+            flushedPaths = &flushed;
+            beforeFirstFlush = firstFlush ? &firstFlush : nullptr;
+        }
+
+        ~ScopedFlushRecorder()
+        {
+            flushedPaths = nullptr;
+            beforeFirstFlush = nullptr;
+        }
+
+        juce::StringArray flushed;
+        std::function<void()> firstFlush;
+    };
+
+    juce::String preset (const juce::String& name)
+    {
+        return "<" + Globals::PluginNameInPresetFile + "><EXTRA id=\"" + Globals::pPresetName + "\" value=\"" + name + "\"/></"
+             + Globals::PluginNameInPresetFile + ">";
     }
 
+    juce::String entryValue (const juce::XmlElement& xml, const juce::String& key)
+    {
+        for (const auto* child : xml.getChildIterator())
+            if (settings_entry::matches (*child, Globals::pEXTRATree, key))
+                return child->getStringAttribute ("value");
+
+        return "(none)";
+    }
+
+    juce::String presetNameIn (const juce::File& file)
+    {
+        const auto xml = test_helpers::decodeFile (file);
+        return xml == nullptr ? juce::String ("(undecodable)") : entryValue (*xml, Globals::pPresetName);
+    }
+
+    /** A file name of exactly numBytes UTF-8 bytes ending in the preset extension, with two-byte
+        characters in it (a length in characters would be shorter). */
+    juce::String presetNameOfBytes (size_t numBytes)
+    {
+        const auto extension = Globals::PresetExtention.toStdString();
+        std::string name;
+
+        while (name.size() + extension.size() + 2 <= numBytes)
+            name += "\xc3\xa9"; // é
+
+        while (name.size() + extension.size() < numBytes)
+            name += "a";
+
+        return juce::String::fromUTF8 ((name + extension).c_str());
+    }
+} // namespace
+
+namespace
+{
+    void recordFlush (int fd, const juce::String& kind)
+    {
+        if (flushedPaths == nullptr)
+            return;
+
+        if (beforeFirstFlush != nullptr && flushedPaths->isEmpty())
+            (*beforeFirstFlush)();
+
+        char path[4096];
+        const auto length = ::readlink (("/proc/self/fd/" + std::to_string (fd)).c_str(), path, sizeof (path));
+        flushedPaths->add (kind + (length > 0 ? juce::String::fromUTF8 (path, (int) length) : juce::String()));
+    }
+} // namespace
+
+// Pass every call on to the C library; see flushedPaths.
+extern "C" int fsync (int fd)
+{
+    recordFlush (fd, {});
     static const auto libraryFsync = reinterpret_cast<int (*) (int)> (::dlsym (RTLD_NEXT, "fsync"));
     return libraryFsync (fd);
 }
 
-TEST (PresetFileWrite, EveryWriteIsFlushedToDiskBeforeTheRename)
+extern "C" int syncfs (int fd)
+{
+    recordFlush (fd, "file system of ");
+    static const auto librarySyncfs = reinterpret_cast<int (*) (int)> (::dlsym (RTLD_NEXT, "syncfs"));
+    return librarySyncfs (fd);
+}
+
+TEST (PresetFileWrite, EveryWriteIsFlushedToDiskBeforeTheRenameAndTheFolderAfterIt)
 {
     test_helpers::ScopedTempFolder temp;
     const auto file = temp.get().getChildFile ("A.K715Preset");
@@ -48,16 +128,124 @@ TEST (PresetFileWrite, EveryWriteIsFlushedToDiskBeforeTheRename)
     for (const auto* content : { "first", "second" })
     {
         SCOPED_TRACE (content);
-        juce::StringArray flushed;
-        flushedPaths = &flushed;
+        juce::Array<juce::File> temporariesAtTheFlush;
+        ScopedFlushRecorder recorder ([&] { temporariesAtTheFlush = preset_file::findTemporaryFiles (temp.get()); });
         const auto result = preset_file::writeIfChanged (file, juce::MemoryBlock (content, std::strlen (content)));
-        flushedPaths = nullptr;
 
         EXPECT_EQ (result, preset_file::WriteResult::written);
-        ASSERT_EQ (flushed.size(), 1);
-        EXPECT_TRUE (flushed[0].startsWith (file.getFullPathName() + ".k715tmp-")) << flushed[0]; // the temporary, not yet renamed
+        ASSERT_EQ (recorder.flushed.size(), 2);
+        // The temporary, not yet renamed, and one the folder's clean-up would find after a crash.
+        ASSERT_EQ (temporariesAtTheFlush.size(), 1);
+        EXPECT_EQ (recorder.flushed[0], temporariesAtTheFlush[0].getFullPathName());
+        EXPECT_EQ (recorder.flushed[1], temp.get().getFullPathName());
         EXPECT_EQ (file.loadFileAsString(), content);
+        EXPECT_TRUE (preset_file::findTemporaryFiles (temp.get()).isEmpty());
     }
 }
 
+TEST (PresetFileWrite, ABatchWritesEveryTemporaryBeforeItFlushesAndRenamesAny)
+{
+    test_helpers::ScopedTempFolder temp;
+    const auto& folder = temp.get();
+    constexpr int numPresets = 20;
+
+    for (int i = 0; i < numPresets; ++i)
+    {
+        const auto bytes = test_helpers::encodeXmlText (preset ("old"));
+        ASSERT_TRUE (folder.getChildFile (juce::String (i) + ".K715Preset").replaceWithData (bytes.getData(), bytes.getSize()));
+    }
+
+    int temporariesAtTheFirstFlush = 0;
+    int oldPresetsAtTheFirstFlush = 0;
+    juce::StringArray flushed;
+    {
+        ScopedFlushRecorder recorder ([&] {
+            temporariesAtTheFirstFlush = preset_file::findTemporaryFiles (folder).size();
+
+            for (int i = 0; i < numPresets; ++i)
+                oldPresetsAtTheFirstFlush += presetNameIn (folder.getChildFile (juce::String (i) + ".K715Preset")) == "old" ? 1 : 0;
+        });
+
+        preset_folder_edits::editEveryPreset (folder, [] (juce::XmlElement& xml) {
+            settings_entry::write (xml, Globals::pEXTRATree, Globals::pPresetName, "new");
+        });
+        flushed = recorder.flushed;
+    }
+
+    EXPECT_EQ (temporariesAtTheFirstFlush, numPresets);
+    EXPECT_EQ (oldPresetsAtTheFirstFlush, numPresets); // a crash then leaves every preset as it was
+    // One flush of the file system for all, then one of the folder for the renames.
+    EXPECT_EQ (flushed, juce::StringArray ("file system of " + folder.getFullPathName(), folder.getFullPathName()));
+
+    for (int i = 0; i < numPresets; ++i)
+        EXPECT_EQ (presetNameIn (folder.getChildFile (juce::String (i) + ".K715Preset")), "new") << i;
+
+    EXPECT_TRUE (preset_file::findTemporaryFiles (folder).isEmpty());
+}
+
 #endif
+
+TEST (PresetFileWrite, ALaterEditInABatchSeesTheEarlierOne)
+{
+    test_helpers::ScopedTempFolder temp;
+    const auto file = temp.get().getChildFile ("A.K715Preset");
+    const auto bytes = test_helpers::encodeXmlText (preset ("A"));
+    ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+
+    {
+        preset_file::RewriteBatch batch;
+
+        for (const auto* suffix : { "1", "2" })
+            batch.rewrite (file, [suffix] (juce::XmlElement& xml) {
+                const auto name = entryValue (xml, Globals::pPresetName);
+                settings_entry::write (xml, Globals::pEXTRATree, Globals::pPresetName, name + suffix);
+            });
+    }
+
+    EXPECT_EQ (presetNameIn (file), "A12");
+}
+
+TEST (PresetFileWrite, EveryNameTheFileSystemTakesSavesAndIsRewritten)
+{
+    for (const size_t numBytes : { size_t { 200 }, size_t { 231 }, size_t { 254 }, size_t { 255 } })
+    {
+        SCOPED_TRACE (numBytes);
+        test_helpers::ScopedTempFolder temp;
+        const auto name = presetNameOfBytes (numBytes);
+        ASSERT_EQ (std::strlen (name.toRawUTF8()), numBytes);
+        const auto file = temp.get().getChildFile (name);
+
+        EXPECT_EQ (preset_file::writeIfChanged (file, test_helpers::encodeXmlText (preset ("old"))), preset_file::WriteResult::written);
+        ASSERT_TRUE (file.existsAsFile());
+
+        PresetManager (temp.get()).runFullPass();
+        EXPECT_EQ (presetNameIn (file), PresetManager::presetNameOf (file));
+
+        preset_folder_edits::setGlobalThemOption (temp.get(), "dark");
+        const auto xml = test_helpers::decodeFile (file);
+        ASSERT_NE (xml, nullptr);
+        EXPECT_EQ (entryValue (*xml, Globals::pThemeOpt), "dark");
+    }
+}
+
+TEST (PresetFileWrite, TheFolderPassCleansUpTemporariesOfEitherNaming)
+{
+    test_helpers::ScopedTempFolder temp;
+    const auto& folder = temp.get();
+    const juce::StringArray leftBehind { "A.K715Preset.k715tmp-0123456789abcdef", "save.K715Preset.k715tmp-fedcba98" };
+    const juce::StringArray kept { "A.K715Preset.k715tmp-0123456789abcdef0", "A.K715Preset.k715tmp-xyz", "notes.txt" };
+
+    auto every = leftBehind;
+    every.addArray (kept);
+
+    for (const auto& name : every)
+        ASSERT_TRUE (folder.getChildFile (name).replaceWithText ("x"));
+
+    PresetManager (folder).runFullPass();
+
+    for (const auto& name : leftBehind)
+        EXPECT_FALSE (folder.getChildFile (name).exists()) << name;
+
+    for (const auto& name : kept)
+        EXPECT_TRUE (folder.getChildFile (name).exists()) << name;
+}

@@ -1,8 +1,12 @@
 #include "helpers/ProcessorHelpers.h"
 #include "helpers/Signals.h"
 #include "helpers/TestHelpers.h"
+#include "presets/PresetFile.h"
+#include "presets/StateCodec.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace
 {
@@ -74,19 +78,72 @@ TEST (PluginProcessor, ReportsItsIdentityAndAcceptsOnlyMonoToMonoAndStereoToSter
     }
 }
 
-TEST (PluginProcessor, StartsWithDefaultsAndEmptySnapshotsWhenThereIsNoPresetsFolder)
+TEST (PluginProcessor, TheFirstStartCreatesThePresetsFolderWithADefaultPresetAndLoadsIt)
 {
     test_helpers::ScopedSharedDocuments documents;
     PluginProcessor processor;
 
     EXPECT_EQ (processor.presetsFolder, documents.presetsFolder());
-    EXPECT_FALSE (processor.presetsFolder.exists()); // nothing is created
+    const auto defaultPreset = documents.presetsFolder().getChildFile ("Default.K715Preset");
+    ASSERT_EQ (processor.presetFiles, juce::Array<juce::File> { defaultPreset });
+
+    // The defaults, named by the folder pass like any preset.
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (preset_file::readBytes (defaultPreset, bytes));
+    const auto xml = state_codec::decode (bytes.getData(), bytes.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "K715_Calvara");
+    const auto* name = xml->getChildByAttribute ("id", Globals::pPresetName);
+    ASSERT_NE (name, nullptr);
+    EXPECT_EQ (name->getStringAttribute ("value"), "Default");
+
+    for (const auto* parameter : processor.getParameters())
+    {
+        if (const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (parameter))
+        {
+            EXPECT_EQ (ranged->getValue(), ranged->getDefaultValue()) << ranged->getParameterID();
+        }
+    }
+
+    EXPECT_EQ (processor.getEXTRAState (Globals::pPresetName, Globals::pEXTRATree).toString(), "Default");
+    EXPECT_FALSE (processor.abStateA.isEmpty());
+    EXPECT_EQ (processor.abStateA, processor.abStateB);
+    EXPECT_EQ (processor.getLatencySamples(), 0);
+}
+
+TEST (PluginProcessor, AnExistingPresetsFolderGetsNoDefaultPresetAgain)
+{
+    test_helpers::ScopedSharedDocuments documents;
+    ASSERT_TRUE (documents.presetsFolder().createDirectory()); // the user deleted the Default preset
+
+    PluginProcessor processor;
+
     EXPECT_TRUE (processor.presetFiles.isEmpty());
+    EXPECT_EQ (documents.presetsFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
     EXPECT_TRUE (processor.abStateA.isEmpty());
     EXPECT_TRUE (processor.abStateB.isEmpty());
-    EXPECT_EQ (processor.abSlot, 0);
     EXPECT_EQ (processor.apvts.getRawParameterValue (pBiasSldr)->load(), -12.0f);
-    EXPECT_EQ (processor.getLatencySamples(), 0);
+}
+
+TEST (PluginProcessor, APresetsFolderThatCannotBeCreatedLeavesAWorkingInstanceWithoutPresets)
+{
+    // A file where a folder of the path should be: no user, not even root, can create the folder.
+    test_helpers::ScopedSharedDocuments documents;
+    ASSERT_TRUE (documents.get().getChildFile ("Orvanell").replaceWithText ("not a folder"));
+
+    PluginProcessor processor;
+
+    EXPECT_FALSE (processor.presetsFolder.exists());
+    EXPECT_TRUE (processor.presetFiles.isEmpty());
+    EXPECT_TRUE (processor.abStateA.isEmpty());
+
+    processor.prepareToPlay (48000.0, 64);
+    juce::AudioBuffer<float> block (2, 64);
+    block.clear();
+    block.setSample (0, 0, 0.5f);
+    juce::MidiBuffer midi;
+    processor.processBlock (block, midi);
+    EXPECT_TRUE (std::isfinite (block.getSample (0, 0)));
 }
 
 TEST (PluginProcessor, BypassedAudioPassesThroughBitForBit)
