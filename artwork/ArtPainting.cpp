@@ -136,12 +136,12 @@ namespace ArtPainting
         arrangeAnchored (text, font, anchor, justification).draw (g);
     }
 
-    juce::Rectangle<float> anchoredTextInk (const juce::String& text, const juce::Font& font, juce::Point<float> anchor,
-                                            juce::Justification justification)
+    TextInk anchoredTextInk (const juce::String& text, const juce::Font& font, juce::Point<float> anchor, juce::Justification justification)
     {
+        auto glyphs = arrangeAnchored (text, font, anchor, justification);
         juce::Path outline;
-        arrangeAnchored (text, font, anchor, justification).createPath (outline);
-        return outline.getBounds();
+        glyphs.createPath (outline);
+        return { outline.getBounds(), glyphs.getNumGlyphs() > 0 ? glyphs.getGlyph (0).getBaselineY() : anchor.y };
     }
 
     juce::Point<float> pointOnCircle (juce::Point<float> centre, float radius, float angleRadians)

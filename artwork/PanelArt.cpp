@@ -164,13 +164,15 @@ namespace PanelArt
                 const auto edge = ink.getPerceivedBrightness() < 0.5f ? juce::Colours::white.withAlpha (0.5f) : juce::Colours::black.withAlpha (0.55f);
                 drawTextAnchored (g, text, font, anchor.translated (0.0f, 1.0f), justification, edge);
                 drawTextAnchored (g, text, font, anchor, justification, ink);
-                note (role, text, font, anchoredTextInk (text, font, anchor, justification).withTrimmedBottom (-1.0f));
+                auto glyphs = anchoredTextInk (text, font, anchor, justification);
+                glyphs.bounds = glyphs.bounds.withTrimmedBottom (-1.0f); // and its edge
+                note (role, text, font, glyphs);
             }
 
-            void note (Role role, const juce::String& text, const juce::Font& font, Rectangle<float> ink) const
+            void note (Role role, const juce::String& text, const juce::Font& font, const TextInk& ink) const
             {
                 if (printed != nullptr)
-                    printed->push_back ({ role, text, font, ink });
+                    printed->push_back ({ role, text, font, ink.bounds, ink.baselineY });
             }
 
             void legend (const juce::String& text, Point<float> centre, float height = TypeSize::legend) const
@@ -232,7 +234,7 @@ namespace PanelArt
                 for (auto& l : labels)
                 {
                     const auto at = l.anchor + l.mark->labelShift;
-                    const auto box = anchoredTextInk (l.mark->label, font, at, l.justification);
+                    const auto box = anchoredTextInk (l.mark->label, font, at, l.justification).bounds;
 
                     if (l.mark->rank > 0 && std::any_of (taken.begin(), taken.end(), [&] (auto r) { return r.expanded (labelGap).intersects (box); }))
                         continue;
@@ -694,7 +696,7 @@ namespace PanelArt
 
                 const auto& minus = PanelLayout::control (id ("revqminus_btn").toRawUTF8());
                 const auto& plus = PanelLayout::control (id ("revq_btn").toRawUTF8());
-                const auto revQFont = p.fonts.get (Face::sansBold, 16.0f, 0.85f, 0.04f); // between the knob's and the column's edges
+                const auto revQFont = p.fonts.get (Face::sansBold, 16.5f, 0.85f, 0.04f); // between the knob's and the column's edges
                 p.print (Role::legend, juce::String ("REV Q ") + juce::String::charToString (0x2212), revQFont,
                             minus.bounds.toFloat().getCentre().translated (0.0f, -33.0f), ink);
                 p.print (Role::legend, "REV Q +", revQFont, plus.bounds.toFloat().getCentre().translated (0.0f, -33.0f), ink);

@@ -25,6 +25,10 @@ namespace PanelArt
         juce::String text;
         juce::Font font;
         juce::Rectangle<float> ink; // where its glyphs lie, in panel pixels
+        float baselineY;            // ... and the line they stand on
+
+        /** How high its capitals and digits stand: its ink above the baseline. */
+        float height() const noexcept { return baselineY - ink.getY(); }
     };
 
     /** Every text that frontPanel prints, in the order it prints them (the same in both themes). */

@@ -124,9 +124,9 @@ namespace
     }
 } // namespace
 
-TEST (PanelPrint, ScaleNumbersAndUnitsAreAtLeastSevenAndSixPixelsHighAtTheDesignSize)
+TEST (PanelPrint, ScaleNumbersUnitsAndLegendsStandAtLeastSevenSixAndFivePixelsHighAtTheDesignSize)
 {
-    // Heights of the ink: digits and capitals, which every scale number and unit has.
+    // Heights of the ink above the baseline: what digits and capitals measure.
     struct Aim
     {
         Role role;
@@ -144,7 +144,7 @@ TEST (PanelPrint, ScaleNumbersAndUnitsAreAtLeastSevenAndSixPixelsHighAtTheDesign
                 continue;
 
             SCOPED_TRACE (describe (t));
-            EXPECT_GE (t.ink.getHeight() / artworkPixelsPerDesignPixel, aim.minimumDesignPixels);
+            EXPECT_GE (t.height() / artworkPixelsPerDesignPixel, aim.minimumDesignPixels);
             ++numChecked;
         }
     }
