@@ -139,10 +139,8 @@ namespace PanelArt
             const ControlGeometry::Knob smallKnob = ControlGeometry::smallKnob();
 
             juce::Font legendFont (float height = TypeSize::legend) const { return PanelArt::legendFont (fonts, height); }
-            juce::Font numberFont (float height = TypeSize::scale) const { return fonts.get (Face::sans, height, 0.88f, 0.0f); }
+            juce::Font numberFont() const { return fonts.get (Face::sans, TypeSize::scale, 0.88f, 0.0f); }
             juce::Font unitFont() const { return fonts.get (Face::sansBold, TypeSize::unit, 1.0f, 0.04f); }
-            juce::Font bigKnobFont() const { return numberFont(); }
-            juce::Font smallKnobFont() const { return numberFont(); }
 
             /** Draws text with one edge or corner at anchor and notes where its ink lies. */
             void print (Role role, const juce::String& text, const juce::Font& font, Point<float> anchor, juce::Justification justification,
@@ -273,8 +271,8 @@ namespace PanelArt
             void resonanceScale (const char* parameterId, std::initializer_list<double> ends, std::initializer_list<double> between) const
             {
                 const auto noNumber = [] (double) { return juce::String(); };
-                knobScale (parameterId, smallKnob, marks (ends, between, noNumber), smallKnobFont(), 1.6f, style.ink, style.inkSoft);
-                knobScale (parameterId, smallKnob, marks ({ 0.707 }, {}, noNumber), smallKnobFont(), 2.4f, style.accent, style.accent);
+                knobScale (parameterId, smallKnob, marks (ends, between, noNumber), numberFont(), 1.6f, style.ink, style.inkSoft);
+                knobScale (parameterId, smallKnob, marks ({ 0.707 }, {}, noNumber), numberFont(), 2.4f, style.accent, style.accent);
 
                 const auto& c = PanelLayout::control (parameterId);
                 legend ("Q", { c.bounds.toFloat().getCentreX(), 177.0f });
@@ -540,7 +538,7 @@ namespace PanelArt
 
             p.legend ("TREMOR", { 270.0f, 150.0f }, TypeSize::section);
             p.knobScale ("ov_k715_trfreq_sldr", p.bigKnob, marks ({ 10.2, 15, 20, 30, 40, 50, 60, 70, 80, 90 }, { 12.5, 17.5, 25, 35, 45, 55, 65, 75, 85 }),
-                         p.bigKnobFont(), 2.2f, st.ink, st.inkSoft);
+                         p.numberFont(), 2.2f, st.ink, st.inkSoft);
             p.print (Role::unit, "Hz", p.unitFont(), { 259.0f, 378.0f }, st.ink);
 
             p.arcScale ("ov_k715_trgain_sldr", marks ({ 0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100 }, every (5.0, 95.0, 10.0)));
@@ -556,13 +554,13 @@ namespace PanelArt
             p.ledLegend ("ov_k715_tr_btn", "TREMOR", juce::Justification::centredBottom, st.ink);
 
             // Bias, TIBO and the product's badge.
-            p.knobScale ("ov_k715_trim_sldr", p.smallKnob, marks ({ -36, -24, -12, 0 }, every (-33.0, -3.0, 3.0)), p.smallKnobFont(), 1.6f, st.ink, st.inkSoft);
+            p.knobScale ("ov_k715_trim_sldr", p.smallKnob, marks ({ -36, -24, -12, 0 }, every (-33.0, -3.0, 3.0)), p.numberFont(), 1.6f, st.ink, st.inkSoft);
             p.legend ("BIAS", { 102.5f, 630.0f });
 
             p.knobScale ("ov_k715_tibo_sldr", p.smallKnob,
                          shiftLabel (marks ({ 0, 100 }, { 5, 10, 25, 50, 75 }, [] (double v) { return v == 0.0 ? juce::String ("OFF") : scaleNumber (v); }),
                                      0.0, { 0.0f, -10.0f }), // clear of the shelf switch
-                         p.smallKnobFont(), 1.6f, st.ink, st.inkSoft);
+                         p.numberFont(), 1.6f, st.ink, st.inkSoft);
             p.legend ("TIBO", tiboLegendCentre);
             p.print (Role::legend, "SAT", p.legendFont(), { 432.0f, 624.0f }, juce::Justification::centredLeft, st.ink);
 
@@ -570,7 +568,7 @@ namespace PanelArt
 
             // Low shelf.
             p.legend ("LOW SHELF", { 259.0f, 672.0f }, TypeSize::section);
-            p.knobScale ("ov_k715_lsfreq_sldr", p.steppedKnob, marks ({ 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 }, {}), p.bigKnobFont(), 2.2f, st.ink, st.inkSoft);
+            p.knobScale ("ov_k715_lsfreq_sldr", p.steppedKnob, marks ({ 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 }, {}), p.numberFont(), 2.2f, st.ink, st.inkSoft);
             p.print (Role::legend, "FREQ", p.legendFont(), { 259.0f, 904.0f }, st.ink);
 
             p.arcScale ("ov_k715_lsfreqft_sldr", marks ({ -20, -10, 0, 10, 20, 30 }, every (-15.0, 25.0, 10.0), signedNumber));
@@ -603,7 +601,7 @@ namespace PanelArt
             p.arcLegend ("ov_k715_o2_sldr", Role::unit, "%");
 
             p.legend ("SOUL", { 1562.0f, 150.0f }, TypeSize::section);
-            p.knobScale ("ov_k715_soul_sldr", p.bigKnob, marks ({ 0.4, 2, 5, 10, 20, 30, 50, 70, 100 }, { 1, 3, 7.5, 15, 25, 40, 60, 80, 90 }), p.bigKnobFont(), 2.2f,
+            p.knobScale ("ov_k715_soul_sldr", p.bigKnob, marks ({ 0.4, 2, 5, 10, 20, 30, 50, 70, 100 }, { 1, 3, 7.5, 15, 25, 40, 60, 80, 90 }), p.numberFont(), 2.2f,
                          st.ink, st.inkSoft);
             p.print (Role::unit, "%", p.unitFont(), { 1571.0f, 378.0f }, st.ink);
 
@@ -612,7 +610,7 @@ namespace PanelArt
             p.ledLegend ("ov_k715_lpf_btn", "LPF", juce::Justification::centredBottom, st.ink);
 
             // Scale and the maker's logotype.
-            p.knobScale ("ov_k715_scale_sldr", p.smallKnob, marks ({ -100, 0, 100 }, { -75, -50, -25, 25, 50, 75 }, signedNumber), p.smallKnobFont(), 1.6f,
+            p.knobScale ("ov_k715_scale_sldr", p.smallKnob, marks ({ -100, 0, 100 }, { -75, -50, -25, 25, 50, 75 }, signedNumber), p.numberFont(), 1.6f,
                          st.ink, st.inkSoft);
             p.legend ("SCALE", { 1731.5f, 630.0f });
 
@@ -620,7 +618,7 @@ namespace PanelArt
 
             // High shelf.
             p.legend ("HIGH SHELF", { 1571.0f, 672.0f }, TypeSize::section);
-            p.knobScale ("ov_k715_hsfreq_sldr", p.steppedKnob, marks ({ 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 }, {}), p.bigKnobFont(), 2.2f, st.ink, st.inkSoft);
+            p.knobScale ("ov_k715_hsfreq_sldr", p.steppedKnob, marks ({ 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 }, {}), p.numberFont(), 2.2f, st.ink, st.inkSoft);
             p.print (Role::legend, "FREQ", p.legendFont(), { 1571.0f, 904.0f }, st.ink);
 
             p.arcScale ("ov_k715_hsfreqft_sldr", marks ({ -1000, -500, 0, 500, 1000 }, every (-900.0, 900.0, 100.0), signedNumber));
