@@ -96,30 +96,52 @@ namespace ArtPainting
         drawTextAnchored (g, text, font, centre, juce::Justification::centred, colour);
     }
 
+    namespace
+    {
+        /** The glyphs of text laid out with one edge or corner of their box at anchor. */
+        juce::GlyphArrangement arrangeAnchored (const juce::String& text, const juce::Font& font, juce::Point<float> anchor,
+                                                juce::Justification justification)
+        {
+            const auto width = font.getStringWidthFloat (text) + 2.0f;
+            const auto height = font.getHeight();
+            auto box = juce::Rectangle<float> (width, height);
+
+            if (justification.testFlags (juce::Justification::left))
+                box.setX (anchor.x);
+            else if (justification.testFlags (juce::Justification::right))
+                box.setX (anchor.x - width);
+            else
+                box.setX (anchor.x - width * 0.5f);
+
+            if (justification.testFlags (juce::Justification::top))
+                box.setY (anchor.y);
+            else if (justification.testFlags (juce::Justification::bottom))
+                box.setY (anchor.y - height);
+            else
+                box.setY (anchor.y - height * 0.5f);
+
+            // What Graphics::drawText does with a box.
+            juce::GlyphArrangement glyphs;
+            glyphs.addCurtailedLineOfText (font, text, 0.0f, 0.0f, box.getWidth(), false);
+            glyphs.justifyGlyphs (0, glyphs.getNumGlyphs(), box.getX(), box.getY(), box.getWidth(), box.getHeight(), justification);
+            return glyphs;
+        }
+    } // namespace
+
     void drawTextAnchored (juce::Graphics& g, const juce::String& text, const juce::Font& font, juce::Point<float> anchor,
                            juce::Justification justification, juce::Colour colour)
     {
-        const auto width = font.getStringWidthFloat (text) + 2.0f;
-        const auto height = font.getHeight();
-        auto box = juce::Rectangle<float> (width, height);
-
-        if (justification.testFlags (juce::Justification::left))
-            box.setX (anchor.x);
-        else if (justification.testFlags (juce::Justification::right))
-            box.setX (anchor.x - width);
-        else
-            box.setX (anchor.x - width * 0.5f);
-
-        if (justification.testFlags (juce::Justification::top))
-            box.setY (anchor.y);
-        else if (justification.testFlags (juce::Justification::bottom))
-            box.setY (anchor.y - height);
-        else
-            box.setY (anchor.y - height * 0.5f);
-
         g.setColour (colour);
         g.setFont (font);
-        g.drawText (text, box, justification, false);
+        arrangeAnchored (text, font, anchor, justification).draw (g);
+    }
+
+    TextInk anchoredTextInk (const juce::String& text, const juce::Font& font, juce::Point<float> anchor, juce::Justification justification)
+    {
+        auto glyphs = arrangeAnchored (text, font, anchor, justification);
+        juce::Path outline;
+        glyphs.createPath (outline);
+        return { outline.getBounds(), glyphs.getNumGlyphs() > 0 ? glyphs.getGlyph (0).getBaselineY() : anchor.y };
     }
 
     juce::Point<float> pointOnCircle (juce::Point<float> centre, float radius, float angleRadians)

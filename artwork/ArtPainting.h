@@ -27,6 +27,15 @@ namespace ArtPainting
     void drawTextAnchored (juce::Graphics& g, const juce::String& text, const juce::Font& font, juce::Point<float> anchor,
                            juce::Justification justification, juce::Colour colour);
 
+    /** Where drawTextAnchored's glyphs lie. */
+    struct TextInk
+    {
+        juce::Rectangle<float> bounds; // what their ink covers (empty for blank text)
+        float baselineY = 0.0f;
+    };
+
+    TextInk anchoredTextInk (const juce::String& text, const juce::Font& font, juce::Point<float> anchor, juce::Justification justification);
+
     /** The point at angleRadians (0 at twelve o'clock, clockwise) and radius from centre. */
     juce::Point<float> pointOnCircle (juce::Point<float> centre, float radius, float angleRadians);
 

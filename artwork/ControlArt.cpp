@@ -589,7 +589,7 @@ namespace ControlArt
         return renderFrames (entry, [&] (juce::Graphics& g, int, float travel) {
             paintReadoutPlate (g, plate);
 
-            drawTextAt (g, "OUT", fonts.get (ArtworkFonts::Face::sansBold, 15.0f, 0.95f, 0.06f), { 0.235f * (float) entry.width, frameHeight * 0.5f },
+            drawTextAt (g, "OUT", fonts.get (ArtworkFonts::Face::sansBold, 17.0f, 0.95f, 0.06f), { 0.235f * (float) entry.width, frameHeight * 0.5f },
                         Colour (0xffa6aaaf));
 
             g.setColour (Colour (0xff1d2a21));

@@ -5,6 +5,7 @@
 #include "PanelLayout.h"
 #include "shared/Globals.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace PanelArt
@@ -29,7 +30,30 @@ namespace PanelArt
             double value;
             juce::String label; // empty: a tick only
             bool major;
+            int rank = 0;                  // 0: always labelled; else only where it crowds no label of a lower rank
+            Point<float> labelShift {};    // moves the label off what lies beyond its tick
         };
+
+        /** The scale with the label of value moved by shift. */
+        std::vector<Mark> shiftLabel (std::vector<Mark> scale, double value, Point<float> shift)
+        {
+            for (auto& m : scale)
+                if (std::abs (m.value - value) < 1.0e-9)
+                    m.labelShift = shift;
+
+            return scale;
+        }
+
+        /** The scale with the labels of values ranked rank. */
+        std::vector<Mark> rankLabels (std::vector<Mark> scale, std::initializer_list<double> values, int rank)
+        {
+            for (auto& m : scale)
+                for (auto v : values)
+                    if (std::abs (m.value - v) < 1.0e-9)
+                        m.rank = rank;
+
+            return scale;
+        }
 
         using Format = std::function<juce::String (double)>;
 
@@ -83,48 +107,138 @@ namespace PanelArt
         }
 
         //==============================================================================
+        using Role = PrintedText::Role;
+
+        /** The panel's type sizes: JUCE heights (ascent plus descent) in artwork pixels, twice those at
+            the editor's design size. DejaVu's digits and capitals stand 0.63 of that high, so scale
+            numbers are 7 px and units 6 px high at 911 x 509. */
+        namespace TypeSize
+        {
+            constexpr float scale = 22.5f;
+            constexpr float unit = 19.5f;
+            constexpr float legend = 19.5f;  // names of controls
+            constexpr float section = 22.0f; // names of sections
+        } // namespace TypeSize
+
+        juce::Font legendFont (const ArtworkFonts& fonts, float height = TypeSize::legend)
+        {
+            return fonts.get (Face::sansBold, height, 1.0f, 0.1f);
+        }
+
+        constexpr float labelGap = 4.0f; // the least space between two labels of a scale
+
         struct Printer
         {
             juce::Graphics& g;
             const ArtStyle& style;
             const ArtworkFonts& fonts;
+            std::vector<PrintedText>* printed = nullptr; // where every text is noted, if anywhere
 
             const ControlGeometry::Knob bigKnob = ControlGeometry::bigKnob (187.0f);
             const ControlGeometry::Knob steppedKnob = ControlGeometry::bigKnob (188.0f);
             const ControlGeometry::Knob smallKnob = ControlGeometry::smallKnob();
 
-            juce::Font legendFont (float height = 16.0f) const { return fonts.get (Face::sansBold, height, 1.0f, 0.14f); }
-            juce::Font numberFont (float height = 14.0f) const { return fonts.get (Face::sans, height, 0.88f, 0.0f); }
-            juce::Font bigKnobFont() const { return numberFont (15.0f); }
-            juce::Font smallKnobFont() const { return numberFont (13.0f); }
+            juce::Font legendFont (float height = TypeSize::legend) const { return PanelArt::legendFont (fonts, height); }
+            juce::Font numberFont() const { return fonts.get (Face::sans, TypeSize::scale, 0.88f, 0.0f); }
+            juce::Font unitFont() const { return fonts.get (Face::sansBold, TypeSize::unit, 1.0f, 0.04f); }
 
-            void legend (const juce::String& text, Point<float> centre, float height = 16.0f) const
+            /** Draws text with one edge or corner at anchor and notes where its ink lies. */
+            void print (Role role, const juce::String& text, const juce::Font& font, Point<float> anchor, juce::Justification justification,
+                        Colour colour) const
             {
-                drawTextAt (g, text, legendFont (height), centre, style.ink);
+                drawTextAnchored (g, text, font, anchor, justification, colour);
+                note (role, text, font, anchoredTextInk (text, font, anchor, justification));
             }
 
+            void print (Role role, const juce::String& text, const juce::Font& font, Point<float> centre, Colour colour) const
+            {
+                print (role, text, font, centre, juce::Justification::centred, colour);
+            }
+
+            /** Print pressed into the metal: a fine light edge under dark print, a dark one under light print. */
+            void printPressed (Role role, const juce::String& text, const juce::Font& font, Point<float> anchor, juce::Justification justification,
+                               Colour ink) const
+            {
+                const auto edge = ink.getPerceivedBrightness() < 0.5f ? juce::Colours::white.withAlpha (0.5f) : juce::Colours::black.withAlpha (0.55f);
+                drawTextAnchored (g, text, font, anchor.translated (0.0f, 1.0f), justification, edge);
+                drawTextAnchored (g, text, font, anchor, justification, ink);
+                auto glyphs = anchoredTextInk (text, font, anchor, justification);
+                glyphs.bounds = glyphs.bounds.withTrimmedBottom (-1.0f); // and its edge
+                note (role, text, font, glyphs);
+            }
+
+            void note (Role role, const juce::String& text, const juce::Font& font, const TextInk& ink) const
+            {
+                if (printed != nullptr)
+                    printed->push_back ({ role, text, font, ink.bounds, ink.baselineY });
+            }
+
+            void legend (const juce::String& text, Point<float> centre, float height = TypeSize::legend) const
+            {
+                print (Role::legend, text, legendFont (height), centre, style.ink);
+            }
+
+            /** Ticks around a knob and the labels beyond them. Labels of rank above 0 that would crowd
+                one of a lower rank are left out: their ticks stay. */
             void knobScale (const char* parameterId, const ControlGeometry::Knob& k, const std::vector<Mark>& scale, const juce::Font& font,
                             float tickWidth, Colour ink, Colour soft, Colour highlightColour = {}, double highlightValue = -1.0e9) const
             {
                 const auto& c = PanelLayout::control (parameterId);
                 const auto s = PanelLayout::frameScale (c);
                 const auto centre = PanelLayout::toPanel (c, k.centre);
+                const auto colourOf = [&] (const Mark& m) { return std::abs (m.value - highlightValue) < 1.0e-9 ? highlightColour : (m.major ? ink : soft); };
+                const auto angleOf = [&] (const Mark& m) { return k.angleAt (PanelLayout::travelForValue (c, m.value)); };
 
                 for (auto& m : scale)
                 {
-                    const auto angle = k.angleAt (PanelLayout::travelForValue (c, m.value));
-                    const auto colour = std::abs (m.value - highlightValue) < 1.0e-9 ? highlightColour : (m.major ? ink : soft);
+                    const auto angle = angleOf (m);
                     drawLine (g, pointOnCircle (centre, k.tickInner * s, angle),
                               pointOnCircle (centre, (m.major ? k.tickOuter : k.minorOuter) * s, angle), m.major ? tickWidth : tickWidth * 0.75f,
-                              colour);
+                              colourOf (m));
+                }
 
+                std::vector<Label> labels;
+
+                for (auto& m : scale)
+                {
                     if (m.label.isEmpty())
                         continue;
 
+                    const auto angle = angleOf (m);
                     const auto w = font.getStringWidthFloat (m.label);
                     const auto h = font.getHeight() * 0.62f;
                     const auto extent = 0.5f * (w * std::abs (std::sin (angle)) + h * std::abs (std::cos (angle)));
-                    drawTextAt (g, m.label, font, pointOnCircle (centre, k.tickOuter * s + 4.0f + extent, angle), colour);
+                    labels.push_back ({ &m, pointOnCircle (centre, k.tickOuter * s + 4.0f + extent, angle), juce::Justification::centred, colourOf (m) });
+                }
+
+                printLabels (labels, font);
+            }
+
+            struct Label
+            {
+                const Mark* mark;
+                Point<float> anchor;
+                juce::Justification justification;
+                Colour colour;
+            };
+
+            /** Prints the labels of a scale, lower ranks first; those of rank above 0 that would
+                crowd one already printed are left out. */
+            void printLabels (std::vector<Label> labels, const juce::Font& font) const
+            {
+                std::stable_sort (labels.begin(), labels.end(), [] (const Label& a, const Label& b) { return a.mark->rank < b.mark->rank; });
+                std::vector<Rectangle<float>> taken;
+
+                for (auto& l : labels)
+                {
+                    const auto at = l.anchor + l.mark->labelShift;
+                    const auto box = anchoredTextInk (l.mark->label, font, at, l.justification).bounds;
+
+                    if (l.mark->rank > 0 && std::any_of (taken.begin(), taken.end(), [&] (auto r) { return r.expanded (labelGap).intersects (box); }))
+                        continue;
+
+                    taken.push_back (box);
+                    print (Role::scale, l.mark->label, font, at, l.justification, l.colour);
                 }
             }
 
@@ -133,7 +247,8 @@ namespace PanelArt
             {
                 const auto& c = PanelLayout::control (parameterId);
                 const auto arc = ControlGeometry::arcForStrip (c.stripNumber);
-                const auto font = numberFont (14.0f);
+                const auto font = numberFont();
+                std::vector<Label> labels;
 
                 for (auto& m : scale)
                 {
@@ -144,12 +259,11 @@ namespace PanelArt
                     drawLine (g, from, to, m.major ? 2.0f : 1.4f, colour);
 
                     if (m.label.isNotEmpty())
-                    {
-                        const auto anchor = PanelLayout::toPanel (c, arc.outwardAt (t, ControlGeometry::scaleTickGap + 14.0f));
-                        drawTextAnchored (g, m.label, font, anchor,
-                                          arc.bowsLeft ? juce::Justification::centredRight : juce::Justification::centredLeft, colour);
-                    }
+                        labels.push_back ({ &m, PanelLayout::toPanel (c, arc.outwardAt (t, ControlGeometry::scaleTickGap + 14.0f)),
+                                            arc.bowsLeft ? juce::Justification::centredRight : juce::Justification::centredLeft, colour });
                 }
+
+                printLabels (labels, font);
             }
 
             /** A filter's resonance knob: ticks without numbers, a red mark at 0.707 and the legend Q
@@ -157,24 +271,24 @@ namespace PanelArt
             void resonanceScale (const char* parameterId, std::initializer_list<double> ends, std::initializer_list<double> between) const
             {
                 const auto noNumber = [] (double) { return juce::String(); };
-                knobScale (parameterId, smallKnob, marks (ends, between, noNumber), smallKnobFont(), 1.6f, style.ink, style.inkSoft);
-                knobScale (parameterId, smallKnob, marks ({ 0.707 }, {}, noNumber), smallKnobFont(), 2.4f, style.accent, style.accent);
+                knobScale (parameterId, smallKnob, marks (ends, between, noNumber), numberFont(), 1.6f, style.ink, style.inkSoft);
+                knobScale (parameterId, smallKnob, marks ({ 0.707 }, {}, noNumber), numberFont(), 2.4f, style.accent, style.accent);
 
                 const auto& c = PanelLayout::control (parameterId);
-                legend ("Q", { c.bounds.toFloat().getCentreX(), 177.0f }, 13.0f);
+                legend ("Q", { c.bounds.toFloat().getCentreX(), 177.0f });
             }
 
-            /** Legend above the top end of an arc fader's track, moved sideways by offsetX. */
-            void arcLegend (const char* parameterId, const juce::String& text, float offsetX = 0.0f) const
+            /** Legend or unit above the top end of an arc fader's track, moved sideways by offsetX. */
+            void arcLegend (const char* parameterId, Role role, const juce::String& text, float offsetX = 0.0f) const
             {
                 const auto& c = PanelLayout::control (parameterId);
                 const auto arc = ControlGeometry::arcForStrip (c.stripNumber);
                 const auto top = PanelLayout::toPanel (c, arc.pointAt (1.0f));
-                legend (text, top.translated (offsetX, -28.0f), 15.0f);
+                print (role, text, role == Role::unit ? unitFont() : legendFont(), top.translated (offsetX, -28.0f), style.ink);
             }
 
-            /** A fine-tune slider of the centre section: name at the top left, the range at the
-                ends of the track and a mark at its centre. */
+            /** A fine-tune slider of the centre section: name over the mark at its centre, the range
+                at the ends of the track. */
             void trimScale (const char* parameterId, const juce::String& name) const
             {
                 const auto& c = PanelLayout::control (parameterId);
@@ -183,15 +297,14 @@ namespace PanelArt
                 const auto trim = ControlGeometry::trimForStrip ((float) entry->width, frameHeight);
                 const auto minimum = PanelLayout::parameterMinimum (parameterId);
                 const auto maximum = PanelLayout::parameterMaximum (parameterId);
-                const auto font = numberFont (14.0f);
+                const auto font = numberFont();
 
-                drawTextAnchored (g, name, fonts.get (Face::sansBold, 12.5f, 1.0f, 0.14f), PanelLayout::toPanel (c, { 8.0f, trim.y - 27.0f }),
-                                  juce::Justification::centredLeft, ArtStyle::centreInkMid);
+                print (Role::legend, name, legendFont(), PanelLayout::toPanel (c, { trim.pointAt (0.5f).x, trim.y - 37.0f }), ArtStyle::centreInkMid);
 
-                drawTextAnchored (g, scaleNumber (minimum), font, PanelLayout::toPanel (c, { trim.leftX - 15.0f, trim.y }),
-                                  juce::Justification::centredRight, ArtStyle::centreInk);
-                drawTextAnchored (g, scaleNumber (maximum, true), font, PanelLayout::toPanel (c, { trim.rightX + 15.0f, trim.y }),
-                                  juce::Justification::centredLeft, ArtStyle::centreInk);
+                print (Role::scale, scaleNumber (minimum), font, PanelLayout::toPanel (c, { trim.leftX - 15.0f, trim.y }), juce::Justification::centredRight,
+                       ArtStyle::centreInk);
+                print (Role::scale, scaleNumber (maximum, true), font, PanelLayout::toPanel (c, { trim.rightX + 15.0f, trim.y }),
+                       juce::Justification::centredLeft, ArtStyle::centreInk);
 
                 const auto zero = PanelLayout::toPanel (c, trim.pointAt (PanelLayout::travelForValue (c, 0.0)));
                 juce::Path notch;
@@ -225,7 +338,7 @@ namespace PanelArt
                 const auto justification = side == juce::Justification::centredLeft    ? juce::Justification::centredRight
                                            : side == juce::Justification::centredRight ? juce::Justification::centredLeft
                                                                                        : juce::Justification::centred;
-                drawTextAnchored (g, text, legendFont (14.0f), anchor, justification, colour);
+                print (Role::legend, text, legendFont(), anchor, justification, colour);
             }
         };
 
@@ -334,15 +447,6 @@ namespace PanelArt
         }
 
         //==============================================================================
-        /** Print pressed into the metal: a fine light edge under dark print, a dark one under light print. */
-        void drawPressed (juce::Graphics& g, const juce::String& text, const juce::Font& font, Point<float> anchor,
-                          juce::Justification justification, Colour ink)
-        {
-            const auto edge = ink.getPerceivedBrightness() < 0.5f ? juce::Colours::white.withAlpha (0.5f) : juce::Colours::black.withAlpha (0.55f);
-            drawTextAnchored (g, text, font, anchor.translated (0.0f, 1.0f), justification, edge);
-            drawTextAnchored (g, text, font, anchor, justification, ink);
-        }
-
         /** The font of face and height letter-spaced so that text is width wide from its first letter
             to its last (the spacing after the last letter does not count). */
         juce::Font spacedToWidth (const ArtworkFonts& fonts, Face face, float height, const juce::String& text, float width)
@@ -362,7 +466,7 @@ namespace PanelArt
             const auto modelWidth = model.getStringWidthFloat ("K715");
             const auto left = centre.x - modelWidth * 0.5f;
 
-            drawPressed (g, "K715", model, centre.translated (0.0f, -16.0f), juce::Justification::centred, p.style.ink);
+            p.printPressed (Role::brand, "K715", model, centre.translated (0.0f, -16.0f), juce::Justification::centred, p.style.ink);
 
             const auto ruleY = centre.y + 18.0f;
             g.setColour (p.style.ink.withAlpha (0.55f));
@@ -371,7 +475,7 @@ namespace PanelArt
             g.fillRect (Rectangle<float> (left, ruleY - 1.0f, 34.0f, 3.0f));
 
             const auto name = spacedToWidth (p.fonts, Face::serif, 18.0f, "CALVARA", modelWidth);
-            drawPressed (g, "CALVARA", name, { left, centre.y + 37.0f }, juce::Justification::centredLeft, p.style.ink);
+            p.printPressed (Role::brand, "CALVARA", name, { left, centre.y + 37.0f }, juce::Justification::centredLeft, p.style.ink);
         }
 
         /** The maker's mark: a ring with a wave crossing it. */
@@ -414,7 +518,7 @@ namespace PanelArt
             paintMakerMark (p.g, { left + markRadius, centre.y }, markRadius, p.style.ink, p.style.accent);
             p.g.setColour (p.style.ink.withAlpha (0.45f));
             p.g.fillRect (Rectangle<float> (ruleX, centre.y - markRadius * 0.8f, 1.0f, markRadius * 1.6f));
-            drawPressed (p.g, text, font, { ruleX + 1.0f + gap, centre.y }, juce::Justification::centredLeft, p.style.ink);
+            p.printPressed (Role::brand, text, font, { ruleX + 1.0f + gap, centre.y }, juce::Justification::centredLeft, p.style.ink);
         }
 
         //==============================================================================
@@ -424,19 +528,21 @@ namespace PanelArt
             const auto& st = p.style;
 
             // High-pass and tremor.
-            p.legend ("HPF", { 100.0f, 142.0f }, 18.0f);
+            p.legend ("HPF", { 100.0f, 142.0f }, TypeSize::section);
             p.resonanceScale ("ov_k715_hpfq_sldr", { 0.485, 1.0 }, { 0.6, 0.8, 0.9 });
 
-            p.arcScale ("ov_k715_hpffreq_sldr", marks ({ 7.83, 20, 30, 40, 50, 60, 70, 80, 90 }, every (10.0, 85.0, 5.0),
-                                                       [] (double v) { return v < 10.0 ? juce::String ("7.8") : scaleNumber (v); }));
+            // The lowest number stands above its tick, clear of the switch below the fader.
+            p.arcScale ("ov_k715_hpffreq_sldr", shiftLabel (marks ({ 7.83, 20, 30, 40, 50, 60, 70, 80, 90 }, every (10.0, 85.0, 5.0),
+                                                                   [] (double v) { return v < 10.0 ? juce::String ("7.8") : scaleNumber (v); }),
+                                                            7.83, { 0.0f, -10.0f }));
 
-            p.legend ("TREMOR", { 270.0f, 150.0f }, 18.0f);
+            p.legend ("TREMOR", { 270.0f, 150.0f }, TypeSize::section);
             p.knobScale ("ov_k715_trfreq_sldr", p.bigKnob, marks ({ 10.2, 15, 20, 30, 40, 50, 60, 70, 80, 90 }, { 12.5, 17.5, 25, 35, 45, 55, 65, 75, 85 }),
-                         p.bigKnobFont(), 2.2f, st.ink, st.inkSoft);
-            drawTextAt (g, "Hz", p.numberFont (14.0f), { 259.0f, 378.0f }, st.inkSoft);
+                         p.numberFont(), 2.2f, st.ink, st.inkSoft);
+            p.print (Role::unit, "Hz", p.unitFont(), { 259.0f, 378.0f }, st.ink);
 
             p.arcScale ("ov_k715_trgain_sldr", marks ({ 0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100 }, every (5.0, 95.0, 10.0)));
-            p.arcLegend ("ov_k715_trgain_sldr", "GAIN");
+            p.arcLegend ("ov_k715_trgain_sldr", Role::legend, "GAIN");
 
             // The lock links the two switches below it.
             g.setColour (st.inkSoft);
@@ -448,80 +554,82 @@ namespace PanelArt
             p.ledLegend ("ov_k715_tr_btn", "TREMOR", juce::Justification::centredBottom, st.ink);
 
             // Bias, TIBO and the product's badge.
-            p.knobScale ("ov_k715_trim_sldr", p.smallKnob, marks ({ -36, -24, -12, 0 }, every (-33.0, -3.0, 3.0)), p.smallKnobFont(), 1.6f, st.ink, st.inkSoft);
-            p.legend ("BIAS", { 102.5f, 622.0f }, 14.0f);
+            p.knobScale ("ov_k715_trim_sldr", p.smallKnob, marks ({ -36, -24, -12, 0 }, every (-33.0, -3.0, 3.0)), p.numberFont(), 1.6f, st.ink, st.inkSoft);
+            p.legend ("BIAS", { 102.5f, 630.0f });
 
             p.knobScale ("ov_k715_tibo_sldr", p.smallKnob,
-                         marks ({ 0, 100 }, { 5, 10, 25, 50, 75 }, [] (double v) { return v == 0.0 ? juce::String ("OFF") : scaleNumber (v); }),
-                         p.smallKnobFont(), 1.6f, st.ink, st.inkSoft);
-            p.legend ("TIBO", tiboLegendCentre, 15.0f);
-            drawTextAnchored (g, "SAT", p.legendFont (11.5f), { 432.0f, 624.0f }, juce::Justification::centredLeft, st.ink);
+                         shiftLabel (marks ({ 0, 100 }, { 5, 10, 25, 50, 75 }, [] (double v) { return v == 0.0 ? juce::String ("OFF") : scaleNumber (v); }),
+                                     0.0, { 0.0f, -10.0f }), // clear of the shelf switch
+                         p.numberFont(), 1.6f, st.ink, st.inkSoft);
+            p.legend ("TIBO", tiboLegendCentre);
+            p.print (Role::legend, "SAT", p.legendFont(), { 432.0f, 624.0f }, juce::Justification::centredLeft, st.ink);
 
             paintProductBadge (p, { 247.0f, 574.0f });
 
             // Low shelf.
-                        p.legend ("LOW SHELF", { 259.0f, 672.0f }, 18.0f);
-            p.knobScale ("ov_k715_lsfreq_sldr", p.steppedKnob, marks ({ 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 }, {}), p.bigKnobFont(), 2.2f, st.ink, st.inkSoft);
-            drawTextAt (g, "FREQ", p.legendFont (12.0f), { 259.0f, 904.0f }, st.inkSoft);
+            p.legend ("LOW SHELF", { 259.0f, 672.0f }, TypeSize::section);
+            p.knobScale ("ov_k715_lsfreq_sldr", p.steppedKnob, marks ({ 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 }, {}), p.numberFont(), 2.2f, st.ink, st.inkSoft);
+            p.print (Role::legend, "FREQ", p.legendFont(), { 259.0f, 904.0f }, st.ink);
 
             p.arcScale ("ov_k715_lsfreqft_sldr", marks ({ -20, -10, 0, 10, 20, 30 }, every (-15.0, 25.0, 10.0), signedNumber));
-            p.arcLegend ("ov_k715_lsfreqft_sldr", "Hz", 8.0f);
+            p.arcLegend ("ov_k715_lsfreqft_sldr", Role::unit, "Hz", 8.0f);
             p.arcScale ("ov_k715_lsgainft_sldr", marks ({ -5, -4, -3, -2, -1, 0, 1, 2, 3, 4, 5 }, every (-4.5, 4.5, 1.0), signedNumber));
-            p.arcLegend ("ov_k715_lsgainft_sldr", "dB");
+            p.arcLegend ("ov_k715_lsgainft_sldr", Role::unit, "dB");
 
             p.ledLegend ("ov_k715_lsboostcut_btn", "CUT", juce::Justification::centredLeft, st.ink);
             p.ledLegend ("ov_k715_ls_btn", "IN", juce::Justification::centredLeft, st.ink);
-            drawTextAt (g, "L", p.legendFont (12.0f), { 239.0f, 997.0f }, st.inkSoft);
-            drawTextAt (g, "H", p.legendFont (12.0f), { 277.0f, 997.0f }, st.inkSoft);
+            p.print (Role::legend, "L", p.legendFont(), { 239.0f, 997.0f }, st.ink);
+            p.print (Role::legend, "H", p.legendFont(), { 277.0f, 997.0f }, st.ink);
         }
 
         void paintRightSection (const Printer& p)
         {
-            auto& g = p.g;
             const auto& st = p.style;
 
             // Low-pass, O2 and Soul.
-            p.legend ("LPF", { 1722.0f, 142.0f }, 18.0f);
+            p.legend ("LPF", { 1722.0f, 142.0f }, TypeSize::section);
             p.resonanceScale ("ov_k715_lpfq_sldr", { 0.27, 1.5 }, { 0.5, 1.0, 1.25 });
 
             p.arcScale ("ov_k715_lpfreq_sldr",
-                        marks ({ 10000, 11000, 12000, 13000, 15000, 18000, 21000, 25000, 33000 },
-                               { 14000, 16000, 17000, 19000, 20000, 22000, 23000, 24000, 27000, 29000, 31000 }),
+                        shiftLabel (rankLabels (marks ({ 10000, 11000, 12000, 13000, 15000, 18000, 21000, 25000, 33000 },
+                                                      { 14000, 16000, 17000, 19000, 20000, 22000, 23000, 24000, 27000, 29000, 31000 }),
+                                               { 13000 }, 1),
+                                    33000, { 0.0f, -12.0f }),
                         st.accent, 21000.0);
 
-            p.arcScale ("ov_k715_o2_sldr", marks ({ 6.5, 10, 20, 30, 40, 50, 60, 80, 100 }, { 15, 25, 35, 45, 55, 70, 90 }));
-            p.arcLegend ("ov_k715_o2_sldr", "%");
+            p.arcScale ("ov_k715_o2_sldr", shiftLabel (marks ({ 6.5, 10, 20, 30, 40, 50, 60, 80, 100 }, { 15, 25, 35, 45, 55, 70, 90 }), 6.5, { 0.0f, -12.0f }));
+            p.arcLegend ("ov_k715_o2_sldr", Role::unit, "%");
 
-            p.legend ("SOUL", { 1562.0f, 150.0f }, 18.0f);
-            p.knobScale ("ov_k715_soul_sldr", p.bigKnob, marks ({ 0.4, 2, 5, 10, 20, 30, 50, 70, 100 }, { 1, 3, 7.5, 15, 25, 40, 60, 80, 90 }), p.bigKnobFont(), 2.2f,
+            p.legend ("SOUL", { 1562.0f, 150.0f }, TypeSize::section);
+            p.knobScale ("ov_k715_soul_sldr", p.bigKnob, marks ({ 0.4, 2, 5, 10, 20, 30, 50, 70, 100 }, { 1, 3, 7.5, 15, 25, 40, 60, 80, 90 }), p.numberFont(), 2.2f,
                          st.ink, st.inkSoft);
-            drawTextAt (g, "%", p.numberFont (14.0f), { 1571.0f, 378.0f }, st.inkSoft);
+            p.print (Role::unit, "%", p.unitFont(), { 1571.0f, 378.0f }, st.ink);
 
             p.ledLegend ("ov_k715_o2_btn", "O2", juce::Justification::centredBottom, st.ink);
             p.ledLegend ("ov_k715_soul_btn", "SOUL", juce::Justification::centredBottom, st.ink);
             p.ledLegend ("ov_k715_lpf_btn", "LPF", juce::Justification::centredBottom, st.ink);
 
             // Scale and the maker's logotype.
-            p.knobScale ("ov_k715_scale_sldr", p.smallKnob, marks ({ -100, 0, 100 }, { -75, -50, -25, 25, 50, 75 }, signedNumber), p.smallKnobFont(), 1.6f,
+            p.knobScale ("ov_k715_scale_sldr", p.smallKnob, marks ({ -100, 0, 100 }, { -75, -50, -25, 25, 50, 75 }, signedNumber), p.numberFont(), 1.6f,
                          st.ink, st.inkSoft);
-            p.legend ("SCALE", { 1731.5f, 622.0f }, 14.0f);
+            p.legend ("SCALE", { 1731.5f, 630.0f });
 
             paintMakerLogotype (p, { 1532.0f, 570.0f });
 
             // High shelf.
-                        p.legend ("HIGH SHELF", { 1571.0f, 672.0f }, 18.0f);
-            p.knobScale ("ov_k715_hsfreq_sldr", p.steppedKnob, marks ({ 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 }, {}), p.bigKnobFont(), 2.2f, st.ink, st.inkSoft);
-            drawTextAt (g, "FREQ", p.legendFont (12.0f), { 1571.0f, 904.0f }, st.inkSoft);
+            p.legend ("HIGH SHELF", { 1571.0f, 672.0f }, TypeSize::section);
+            p.knobScale ("ov_k715_hsfreq_sldr", p.steppedKnob, marks ({ 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 }, {}), p.numberFont(), 2.2f, st.ink, st.inkSoft);
+            p.print (Role::legend, "FREQ", p.legendFont(), { 1571.0f, 904.0f }, st.ink);
 
             p.arcScale ("ov_k715_hsfreqft_sldr", marks ({ -1000, -500, 0, 500, 1000 }, every (-900.0, 900.0, 100.0), signedNumber));
-            p.arcLegend ("ov_k715_hsfreqft_sldr", "Hz");
+            p.arcLegend ("ov_k715_hsfreqft_sldr", Role::unit, "Hz");
             p.arcScale ("ov_k715_hsgainft_sldr", marks ({ -5, -4, -3, -2, -1, 0, 1, 2, 3, 4, 5 }, every (-4.5, 4.5, 1.0), signedNumber));
-            p.arcLegend ("ov_k715_hsgainft_sldr", "dB", -8.0f);
+            p.arcLegend ("ov_k715_hsgainft_sldr", Role::unit, "dB", -8.0f);
 
             p.ledLegend ("ov_k715_hsboostcut_btn", "CUT", juce::Justification::centredRight, st.ink);
             p.ledLegend ("ov_k715_hs_btn", "IN", juce::Justification::centredLeft, st.ink);
-            drawTextAt (g, "L", p.legendFont (12.0f), { 1551.0f, 997.0f }, st.inkSoft);
-            drawTextAt (g, "H", p.legendFont (12.0f), { 1589.0f, 997.0f }, st.inkSoft);
+            p.print (Role::legend, "L", p.legendFont(), { 1551.0f, 997.0f }, st.ink);
+            p.print (Role::legend, "H", p.legendFont(), { 1589.0f, 997.0f }, st.ink);
         }
 
         void paintBands (const Printer& p)
@@ -534,18 +642,18 @@ namespace PanelArt
             const auto ink = ArtStyle::centreInk;
             const auto soft = ArtStyle::centreInkSoft;
             const auto mid = ArtStyle::centreInkMid;
-            const auto numbers = p.numberFont (14.0f);
+            const auto numbers = p.numberFont();
 
             for (int band = 0; band < 3; ++band)
             {
                 const auto x = PanelLayout::bandCentreX[band];
                 const auto id = [&] (const char* suffix) { return juce::String (prefixes[band]) + suffix; };
 
-                drawTextAnchored (g, names[band], p.fonts.get (Face::sansBold, 24.0f, 1.0f, 0.22f), { x - 122.0f, 121.0f },
+                p.print (Role::legend, names[band], p.fonts.get (Face::sansBold, 24.0f, 1.0f, 0.22f), { x - 122.0f, 121.0f },
                                   juce::Justification::centredLeft, ink);
                 g.setColour (ControlArt::bandColour (band));
                 g.fillRect (Rectangle<float> (x - 122.0f, 137.0f, 38.0f, 2.5f));
-                drawTextAnchored (g, "Q", p.legendFont (14.0f), { x - 81.0f, 174.0f }, juce::Justification::centredRight, mid);
+                p.print (Role::legend, "Q", p.legendFont(), { x - 81.0f, 174.0f }, juce::Justification::centredRight, mid);
 
                 // Frequency: a tick per step, every other one numbered from the band's table.
                 const auto freqId = id ("freq_sldr");
@@ -558,12 +666,14 @@ namespace PanelArt
                 {
                     const auto hz = (double) (*freqTables[(size_t) band])[(size_t) step];
                     auto label = step % 2 == 0 ? scaleNumber (hz >= 100.0 && hz < 1000.0 ? std::round (hz) : hz) : juce::String();
-                    freqMarks.push_back ({ (double) step, label, step % 2 == 0 });
+                    // Where the numbers crowd (over the top), every fourth step keeps its number.
+                    const auto rank = step == 0 || step == 22 ? 0 : step % 4 == 0 ? 1 : 2;
+                    freqMarks.push_back ({ (double) step, label, step % 2 == 0, rank });
                 }
 
                 p.knobScale (freqId.toRawUTF8(), freqKnob, freqMarks, numbers, 1.8f, ink, soft);
-                drawTextAt (g, "FREQ", p.legendFont (12.5f), { x, 494.0f }, ink);
-                drawTextAt (g, "Hz", p.numberFont (12.0f), { x, 512.0f }, mid);
+                p.print (Role::legend, "FREQ", p.legendFont(), { x, 494.0f }, ink);
+                p.print (Role::unit, "Hz", p.unitFont(), { x, 512.0f }, mid);
 
                 // Gain: a tick per dB, numbers every 3 dB.
                 const auto gainId = id ("gain_sldr");
@@ -576,8 +686,7 @@ namespace PanelArt
                     gainMarks.push_back ({ (double) db, db % 3 == 0 ? scaleNumber (db, true) : juce::String(), db % 3 == 0 });
 
                 p.knobScale (gainId.toRawUTF8(), gainKnob, gainMarks, numbers, 1.8f, ink, soft);
-                drawTextAt (g, "GAIN", p.legendFont (12.5f), { x, 840.0f }, ink);
-                drawTextAt (g, "dB", p.numberFont (12.0f), { x, 858.0f }, mid);
+                p.print (Role::legend, "GAIN", p.legendFont(), { x, 840.0f }, ink);
 
                 p.trimScale (id ("qrangeft_sldr").toRawUTF8(), "Q FINE");
                 p.trimScale (id ("freqft_sldr").toRawUTF8(), "FREQ FINE");
@@ -585,12 +694,20 @@ namespace PanelArt
 
                 const auto& minus = PanelLayout::control (id ("revqminus_btn").toRawUTF8());
                 const auto& plus = PanelLayout::control (id ("revq_btn").toRawUTF8());
-                drawTextAt (g, juce::String ("REV Q ") + juce::String::charToString (0x2212), p.legendFont (12.0f),
+                const auto revQFont = p.fonts.get (Face::sansBold, 16.5f, 0.85f, 0.04f); // between the knob's and the column's edges
+                p.print (Role::legend, juce::String ("REV Q ") + juce::String::charToString (0x2212), revQFont,
                             minus.bounds.toFloat().getCentre().translated (0.0f, -33.0f), ink);
-                drawTextAt (g, "REV Q +", p.legendFont (12.0f), plus.bounds.toFloat().getCentre().translated (0.0f, -33.0f), ink);
+                p.print (Role::legend, "REV Q +", revQFont, plus.bounds.toFloat().getCentre().translated (0.0f, -33.0f), ink);
             }
 
-            drawTextAt (g, "K715 CALVARA", p.fonts.get (Face::sansBold, 12.0f, 1.0f, 0.5f), { 911.0f, 984.0f }, soft);
+            p.print (Role::brand, "K715 CALVARA", p.fonts.get (Face::sansBold, 12.0f, 1.0f, 0.5f), { 911.0f, 984.0f }, soft);
+        }
+
+        void printPanel (const Printer& p)
+        {
+            paintLeftSection (p);
+            paintRightSection (p);
+            paintBands (p);
         }
 
         void paintAnalyserArea (juce::Graphics& g, const ArtStyle& style)
@@ -636,11 +753,18 @@ namespace PanelArt
                                       { { 22.0f, 968.0f }, 1.4f }, { { 1800.0f, 968.0f }, 0.1f } })
             paintScrew (g, centre, angle);
 
-        const Printer printer { g, style, fonts };
-        paintLeftSection (printer);
-        paintRightSection (printer);
-        paintBands (printer);
+        printPanel ({ g, style, fonts });
         return image;
+    }
+
+    std::vector<PrintedText> frontPanelPrint (const ArtStyle& style, const ArtworkFonts& fonts)
+    {
+        // Printed onto a one-pixel image: only the notes are wanted.
+        auto image = newImage (1, 1);
+        juce::Graphics g (image);
+        std::vector<PrintedText> printed;
+        printPanel ({ g, style, fonts, &printed });
+        return printed;
     }
 
     juce::Image stereoModeOverlay (const ArtStyle& style, StereoMode mode)
@@ -675,15 +799,15 @@ namespace PanelArt
 
         // The legend lights up: a soft glow behind letters in the glow's colour.
         juce::Graphics g (image);
-        const auto legendFont = fonts.get (Face::sansBold, 15.0f, 1.0f, 0.14f);
-        const auto legendBox = Rectangle<float> (legendFont.getStringWidthFloat ("TIBO") + 8.0f, 18.0f).withCentre (tiboLegendCentre);
+        const auto font = legendFont (fonts);
+        const auto legendBox = Rectangle<float> (font.getStringWidthFloat ("TIBO") + 8.0f, TypeSize::legend + 3.0f).withCentre (tiboLegendCentre);
 
         drawBlurred (g, legendBox.toNearestInt(), 3, [&] (juce::Graphics& lg) {
             lg.setColour (pink.withAlpha (0.8f));
             lg.fillRoundedRectangle (legendBox.reduced (2.0f, 3.0f), 4.0f);
         }, style.isDark ? 0.5f : 0.35f);
 
-        drawTextAt (g, "TIBO", legendFont, tiboLegendCentre, style.isDark ? pink.interpolatedWith (juce::Colours::white, 0.55f) : pink.darker (0.45f));
+        drawTextAt (g, "TIBO", font, tiboLegendCentre, style.isDark ? pink.interpolatedWith (juce::Colours::white, 0.55f) : pink.darker (0.45f));
         return image;
     }
 

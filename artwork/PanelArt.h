@@ -10,6 +10,30 @@ namespace PanelArt
     /** The front panel, 1822 x 1018, or 1822 x 1418 with the analyser area below it. */
     juce::Image frontPanel (const ArtStyle& style, const ArtworkFonts& fonts, bool withAnalyserArea);
 
+    /** A text the front panel prints. */
+    struct PrintedText
+    {
+        enum class Role
+        {
+            scale,  // a number or end mark of a scale
+            unit,   // the unit of a scale
+            legend, // the name of a control or a section
+            brand   // the product's and the maker's names
+        };
+
+        Role role;
+        juce::String text;
+        juce::Font font;
+        juce::Rectangle<float> ink; // where its glyphs lie, in panel pixels
+        float baselineY;            // ... and the line they stand on
+
+        /** How high its capitals and digits stand: its ink above the baseline. */
+        float height() const noexcept { return baselineY - ink.getY(); }
+    };
+
+    /** Every text that frontPanel prints, in the order it prints them (the same in both themes). */
+    std::vector<PrintedText> frontPanelPrint (const ArtStyle& style, const ArtworkFonts& fonts);
+
     enum class StereoMode
     {
         direct,

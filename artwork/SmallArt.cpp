@@ -181,7 +181,7 @@ namespace SmallArt
         void paintCaptionAndValue (juce::Graphics& g, const ArtworkFonts& fonts, Rectangle<float> area, const juce::String& caption,
                                    const juce::String& value, float valueHeight)
         {
-            drawTextAt (g, caption, fonts.get (Face::sansBold, 10.5f, 1.0f, 0.12f), { area.getCentreX(), 12.0f }, ArtStyle::capOff);
+            drawTextAt (g, caption, fonts.get (Face::sansBold, 12.0f, 1.0f, 0.1f), { area.getCentreX(), 11.5f }, ArtStyle::capOff);
             const auto valueText = [&] (juce::Graphics& lg, Rectangle<float>, Colour colour, int) {
                 drawTextAt (lg, value, fonts.get (Face::sansBold, valueHeight, 0.95f, 0.02f), { area.getCentreX(), 26.0f }, colour);
             };
@@ -200,7 +200,7 @@ namespace SmallArt
         {
             return selectorKeys (entry, [&] (juce::Graphics& g, Rectangle<float> area, int frame) {
                 if (frame == 0)
-                    drawTextAt (g, "HW", fonts.get (Face::sansBold, 16.0f, 1.0f, 0.04f), area.getCentre(), ArtStyle::capOff);
+                    drawTextAt (g, "HW", fonts.get (Face::sansBold, 19.0f, 1.0f, 0.04f), area.getCentre(), ArtStyle::capOff);
                 else
                     paintCaptionAndValue (g, fonts, area, "HW", juce::String (frame), 16.0f);
             });
@@ -276,7 +276,7 @@ namespace SmallArt
             return ControlArt::renderFrames (entry, [&] (juce::Graphics& g, int frame, float) {
                 const auto area = Rectangle<float> ((float) entry.width, (float) ArtworkCatalogue::frameHeight (entry));
                 paintKeycap (g, area);
-                drawTextAt (g, frame == 0 ? "PEAK" : "RMS", fonts.get (Face::sansBold, 14.0f, 0.95f, 0.06f), area.getCentre(),
+                drawTextAt (g, frame == 0 ? "PEAK" : "RMS", fonts.get (Face::sansBold, 16.0f, 0.95f, 0.06f), area.getCentre(),
                             Colour (0xffd4d7da));
             });
         }
@@ -527,7 +527,7 @@ namespace SmallArt
 
             paintReadoutPlate (g, plate);
 
-            const auto label = fonts.get (Face::sansBold, 12.5f, 0.9f, 0.04f);
+            const auto label = fonts.get (Face::sansBold, 14.0f, 0.9f, 0.04f);
             drawTextAt (g, "IN", label, { 0.058f * w, h * 0.5f }, Colour (0xffa6aaaf));
             drawTextAt (g, "OUT", label, { 0.582f * w, h * 0.5f }, Colour (0xffa6aaaf));
 
@@ -584,10 +584,10 @@ namespace SmallArt
             case 12: return symbolKey (entry, ArtStyle::capOn, paintPolaritySymbol);
             case 13: return symbolKey (entry, ArtStyle::capOn, paintDualMonoSymbol);
             case 14: case 80: return analyserPanelSwitch (entry, style);
-            case 15: return symbolKey (entry, ArtStyle::capOn, textSymbol (fonts, "OS", 16.0f));
+            case 15: return symbolKey (entry, ArtStyle::capOn, textSymbol (fonts, "OS", 19.0f));
             case 16: return txSelector (entry, fonts);
             case 17: return hwSelector (entry, fonts);
-            case 18: return symbolKey (entry, ArtStyle::capOn, textSymbol (fonts, "MOD", 15.0f));
+            case 18: return symbolKey (entry, ArtStyle::capOn, textSymbol (fonts, "MOD", 17.5f));
             case 19: return valueReadoutFrame (entry);
             case 21: return symbolKey (entry, ArtStyle::capOn, [] (juce::Graphics& g, Rectangle<float> face, Colour colour, int) { paintFloppy (g, face, colour, false); });
             case 25: return symbolKey (entry, ArtStyle::capOn, [] (juce::Graphics& g, Rectangle<float> face, Colour colour, int) { paintFloppy (g, face, colour, true); });

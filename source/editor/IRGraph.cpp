@@ -324,11 +324,36 @@ void IRGraph::drawYAxisGuides (juce::Graphics& g)
     }
 
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x80));
-    g.setFont (12.0f);
-    for (const auto v : { 0, -6, -12, -18, -24, -30, -40, -50, -60, -70, -80 })
+    g.setFont (levelLabelHeight);
+    for (const auto v : spectrumLevels)
     {
-        const auto y = ph - (float) (v + 80) * ph / 80.0f;
+        const auto y = levelY (v);
         g.drawLine (0.0f, y, pw, y, 1.0f);
-        g.drawFittedText (juce::String (v) + "dB", (int) pw, (int) (y - 12.0f), 40, 20, juce::Justification::centred, 1);
     }
+
+    for (const auto& label : levelLabels())
+        g.drawFittedText (juce::String (label.decibels) + "dB", label.box.withSizeKeepingCentre (label.box.getWidth(), 20.0f).toNearestInt(),
+                          juce::Justification::centred, 1);
+}
+
+std::vector<IRGraph::LevelLabel> IRGraph::levelLabels() const
+{
+    std::vector<LevelLabel> labels;
+
+    for (const auto v : spectrumLevels)
+    {
+        // The text's line box, centred 2 px above its line.
+        const auto box = juce::Rectangle<float> ((float) plotArea.getWidth(), levelY (v) - 2.0f - 0.5f * levelLabelHeight, 40.0f, levelLabelHeight);
+
+        if (labels.empty() || box.getY() >= labels.back().box.getBottom() + 0.25f * levelLabelHeight)
+            labels.push_back ({ v, box });
+    }
+
+    return labels;
+}
+
+float IRGraph::levelY (int decibels) const
+{
+    const auto ph = (float) plotArea.getHeight();
+    return ph - (float) (decibels + 80) * ph / 80.0f;
 }

@@ -76,6 +76,14 @@ public:
     struct FrequencyGrid { std::vector<float> decades, minors; };
     FrequencyGrid frequencyGrid() const;
 
+    /** A level of the spectra's scale on the right of the plot and the line box of its label, in
+        plot coordinates. */
+    struct LevelLabel { int decibels; juce::Rectangle<float> box; };
+
+    /** The spectra's level labels that fit, from the top down: a label is left out where its box
+        would come within a quarter of its height of the box above it. Every level keeps its line. */
+    std::vector<LevelLabel> levelLabels() const;
+
     PluginProcessor& pluginProcessor;
     float rangeTopDb = 3.0f;
     float rangeBottomDb = -3.0f;
@@ -100,6 +108,13 @@ private:
 
     /** Background, plot area, labels and both grids. */
     void paintBackground (juce::Graphics&);
+
+    // The spectra's scale on the right: its levels in dB and the height of their labels.
+    static constexpr int spectrumLevels[] { 0, -6, -12, -18, -24, -30, -40, -50, -60, -70, -80 };
+    static constexpr float levelLabelHeight = 12.0f;
+
+    /** Where a level of the spectra's scale lies, in plot coordinates. */
+    float levelY (int decibels) const;
 
     CachedLook cachedLook;
     juce::uint64 curveVersion = 0; // counts the curves refresh built

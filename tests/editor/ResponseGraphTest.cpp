@@ -165,6 +165,60 @@ TEST (ResponseGraph, TheFrequencyGridFollowsTheRate)
     juce::ignoreUnused (paintOf (*graph)); // and paints without an axis
 }
 
+TEST (ResponseGraph, TheSpectraLevelLabelsThatItDrawsNeverOverlapAtAnySize)
+{
+    PluginProcessor processor;
+    const struct { int width, height; size_t minimumLabels; } cases[] {
+        { 455, 100, 5 },   // half the design size
+        { 692, 152, 6 },   // the smallest window a 1024 x 600 display holds
+        { 911, 200, 8 },   // the design size: 0 dB and every 10 dB from -40 down at least
+        { 1822, 400, 11 }, // twice the design size: all of them
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.width) + " x " + juce::String (c.height));
+        auto graph = makeGraph (processor, {}, c.width, c.height);
+        const auto labels = graph->levelLabels();
+
+        ASSERT_GE (labels.size(), c.minimumLabels);
+        EXPECT_EQ (labels.front().decibels, 0);
+
+        for (size_t i = 1; i < labels.size(); ++i)
+        {
+            EXPECT_LT (labels[i].decibels, labels[i - 1].decibels);
+            EXPECT_FALSE (labels[i].box.intersects (labels[i - 1].box)) << labels[i].decibels << " dB";
+        }
+
+        // The painted text: one run of rows with ink per label, inside its box, right of the plot.
+        const auto image = paintOf (*graph);
+        const auto plot = graph->plotArea;
+        std::vector<juce::Range<int>> runs;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+        {
+            auto hasInk = false;
+
+            for (int x = plot.getRight() + 10; x < juce::jmin (image.getWidth(), plot.getRight() + 40); ++x)
+                hasInk = hasInk || image.getPixelAt (x, y).getBrightness() > 0.3f;
+
+            if (hasInk && ! runs.empty() && runs.back().getEnd() == y)
+                runs.back().setEnd (y + 1);
+            else if (hasInk)
+                runs.push_back ({ y, y + 1 });
+        }
+
+        ASSERT_EQ (runs.size(), labels.size());
+
+        for (size_t i = 0; i < runs.size(); ++i)
+        {
+            const auto box = labels[i].box.translated (0.0f, (float) plot.getY());
+            EXPECT_GE ((float) runs[i].getStart(), box.getY() - 1.0f) << labels[i].decibels << " dB";
+            EXPECT_LE ((float) runs[i].getEnd(), box.getBottom() + 1.0f) << labels[i].decibels << " dB";
+        }
+    }
+}
+
 TEST (ResponseGraph, ThePlotSwitchesStoreTheirEntriesInTheStateAndTheDefaultPresetAndTellTheHost)
 {
     test_helpers::ScopedSharedDocuments documents;
