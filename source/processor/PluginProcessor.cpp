@@ -1,5 +1,7 @@
 #include "PluginProcessor.h"
 
+#include "GuardedParameters.h"
+
 #include "../platform/SharedDocuments.h"
 #include "../presets/PresetFile.h"
 #include "../presets/PresetFolderEdits.h"
@@ -173,9 +175,9 @@ void PluginProcessor::addToTree (juce::AudioProcessorValueTreeState::ParameterLa
                               return textToValue (text) != 0.0f;
                           });
 
-    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { identifier, 1 },
-                                                            juce::translate (displayName),
-                                                            mirror.get() != 0.0f, attributes));
+    layout.add (std::make_unique<GuardedBoolParameter> (juce::ParameterID { identifier, 1 },
+                                                        juce::translate (displayName),
+                                                        mirror.get() != 0.0f, attributes));
 }
 
 void PluginProcessor::addToTree (juce::AudioProcessorValueTreeState::ParameterLayout& layout,
@@ -192,7 +194,7 @@ void PluginProcessor::addToTree (juce::AudioProcessorValueTreeState::ParameterLa
                           .withStringFromValueFunction (std::move (valueToText))
                           .withValueFromStringFunction (std::move (textToValue));
 
-    layout.add (std::make_unique<juce::AudioParameterFloat> (
+    layout.add (std::make_unique<GuardedFloatParameter> (
         juce::ParameterID { identifier, 1 }, juce::translate (displayName),
         juce::NormalisableRange<float> (minimum, maximum, interval, skew, symmetricSkew), mirror.get(), attributes));
 }

@@ -1,0 +1,88 @@
+#include "GuardedParameters.h"
+
+#include <cmath>
+
+namespace
+{
+    // JUCE keeps a stock parameter's stored value private and its own setValue can only be
+    // reached virtually, which from an override means the override itself. A member pointer
+    // named in an explicit instantiation, where access checks do not apply, reaches the same
+    // store, so the stock getValue, get() and the parameter tree go on reading it. A JUCE that
+    // renames the member stops this file compiling.
+    template <typename Tag, typename Tag::Pointer member>
+    struct StoredValue
+    {
+        friend typename Tag::Pointer storedValue (Tag) { return member; }
+    };
+
+    struct FloatStore
+    {
+        using Pointer = std::atomic<float> juce::AudioParameterFloat::*;
+        friend Pointer storedValue (FloatStore);
+    };
+
+    struct BoolStore
+    {
+        using Pointer = std::atomic<float> juce::AudioParameterBool::*;
+        friend Pointer storedValue (BoolStore);
+    };
+
+    template struct StoredValue<FloatStore, &juce::AudioParameterFloat::value>;
+    template struct StoredValue<BoolStore, &juce::AudioParameterBool::value>;
+
+    /** The stock getValue, which the stock classes declare private. */
+    float heldValue (const juce::AudioProcessorParameter& parameter) { return parameter.getValue(); }
+} // namespace
+
+float legalNormalisedValue (float sentValue, float currentValue) noexcept
+{
+    return std::isnan (sentValue) ? currentValue : juce::jlimit (0.0f, 1.0f, sentValue);
+}
+
+//==============================================================================
+GuardedFloatParameter::GuardedFloatParameter (const juce::ParameterID& parameterID, const juce::String& parameterName,
+                                              juce::NormalisableRange<float> normalisableRange, float defaultValue,
+                                              const juce::AudioParameterFloatAttributes& attributes)
+    : juce::AudioParameterFloat (parameterID, parameterName, normalisableRange, defaultValue, attributes),
+      valueToText (attributes.getStringFromValueFunction())
+{
+    jassert (valueToText != nullptr);
+}
+
+void GuardedFloatParameter::setValue (float newValue)
+{
+    if (std::isnan (newValue))
+        return;
+
+    // What the stock setValue does: the conversion clamps to the range and snaps to its steps.
+    this->*storedValue (FloatStore {}) = convertFrom0to1 (legalNormalisedValue (newValue, heldValue (*this)));
+    valueChanged (get());
+}
+
+juce::String GuardedFloatParameter::getText (float normalisedValue, int maximumLength) const
+{
+    return valueToText (convertFrom0to1 (legalNormalisedValue (normalisedValue, heldValue (*this))), maximumLength);
+}
+
+//==============================================================================
+GuardedBoolParameter::GuardedBoolParameter (const juce::ParameterID& parameterID, const juce::String& parameterName,
+                                            bool defaultValue, const juce::AudioParameterBoolAttributes& attributes)
+    : juce::AudioParameterBool (parameterID, parameterName, defaultValue, attributes),
+      valueToText (attributes.getStringFromValueFunction())
+{
+    jassert (valueToText != nullptr);
+}
+
+void GuardedBoolParameter::setValue (float newValue)
+{
+    if (std::isnan (newValue))
+        return;
+
+    this->*storedValue (BoolStore {}) = legalNormalisedValue (newValue, heldValue (*this));
+    valueChanged (get());
+}
+
+juce::String GuardedBoolParameter::getText (float normalisedValue, int maximumLength) const
+{
+    return valueToText (legalNormalisedValue (normalisedValue, heldValue (*this)) >= 0.5f, maximumLength);
+}
