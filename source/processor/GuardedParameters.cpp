@@ -39,6 +39,12 @@ float legalNormalisedValue (float sentValue, float currentValue) noexcept
     return std::isnan (sentValue) ? currentValue : juce::jlimit (0.0f, 1.0f, sentValue);
 }
 
+void GuardedValue::noteSent (float sentValue) noexcept
+{
+    if (! (sentValue >= 0.0f && sentValue <= 1.0f))
+        refused.store (true, std::memory_order_relaxed);
+}
+
 //==============================================================================
 GuardedFloatParameter::GuardedFloatParameter (const juce::ParameterID& parameterID, const juce::String& parameterName,
                                               juce::NormalisableRange<float> normalisableRange, float defaultValue,
@@ -51,6 +57,8 @@ GuardedFloatParameter::GuardedFloatParameter (const juce::ParameterID& parameter
 
 void GuardedFloatParameter::setValue (float newValue)
 {
+    noteSent (newValue);
+
     if (std::isnan (newValue))
         return;
 
@@ -75,6 +83,8 @@ GuardedBoolParameter::GuardedBoolParameter (const juce::ParameterID& parameterID
 
 void GuardedBoolParameter::setValue (float newValue)
 {
+    noteSent (newValue);
+
     if (std::isnan (newValue))
         return;
 

@@ -5,15 +5,40 @@
 // unchecked (automation, setValueNotifyingHost); a NaN stored there reaches the host's read-back,
 // the value texts and the saved state. Everything but setValue and getText is JUCE's own, so
 // identifiers, ranges, defaults, texts, version hints and the state format are the stock ones.
+//
+// The wrappers also keep the number they were sent (the VST3 edit controller's value, what an LV2
+// host and the editor's controls were told), so a refused value is announced again later, as the
+// value held: see GuardedValue.
 
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
 
 /** The normalised value a parameter takes when sent: a value that is not a number keeps the
     current one, anything else is clamped to [0, 1] (infinities give the range's ends). */
 float legalNormalisedValue (float sentValue, float currentValue) noexcept;
 
+/** What the guarded parameters share: whether a value they were sent was refused or cut. */
+class GuardedValue
+{
+public:
+    virtual ~GuardedValue() = default;
+
+    /** True once after a value outside [0, 1] (NaN included) was sent: the host and the controls
+        were told that number and should now hear the value held. */
+    bool takeRefusal() noexcept { return refused.exchange (false, std::memory_order_relaxed); }
+
+protected:
+    /** Notes a sent value that is not one the parameter can take as it is. Note: any thread. */
+    void noteSent (float sentValue) noexcept;
+
+private:
+    std::atomic<bool> refused { false };
+};
+
 /** A juce::AudioParameterFloat that only ever holds a value of its range. */
-class GuardedFloatParameter final : public juce::AudioParameterFloat
+class GuardedFloatParameter final : public juce::AudioParameterFloat,
+                                    public GuardedValue
 {
 public:
     /** As juce::AudioParameterFloat's; the attributes must give a text function. */
@@ -29,7 +54,8 @@ private:
 };
 
 /** A juce::AudioParameterBool that only ever holds a value in [0, 1]. */
-class GuardedBoolParameter final : public juce::AudioParameterBool
+class GuardedBoolParameter final : public juce::AudioParameterBool,
+                                   public GuardedValue
 {
 public:
     /** As juce::AudioParameterBool's; the attributes must give a text function. */

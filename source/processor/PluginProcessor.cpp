@@ -498,6 +498,7 @@ void PluginProcessor::timerCallback (int timerID)
                 setLatencySamples (latency);
 
             feedAnalyser();
+            announceRefusedValues();
             break;
 
         default:
@@ -531,6 +532,16 @@ void PluginProcessor::feedAnalyser()
 
     if (outputStaging.getNumSamples() > 0)
         feed (outputStaging, outputFifo);
+}
+
+void PluginProcessor::announceRefusedValues()
+{
+    // The wrappers keep the number a host sent (the VST3 edit controller's value, what an LV2 host
+    // and the controls were told): a value a parameter refused or cut is announced again as the
+    // one it holds.
+    for (auto* parameter : getParameters())
+        if (auto* guarded = dynamic_cast<GuardedValue*> (parameter); guarded != nullptr && guarded->takeRefusal())
+            parameter->sendValueChangedMessageToListeners (parameter->getValue());
 }
 
 void PluginProcessor::parameterChanged (const juce::String& identifier, float newValue)

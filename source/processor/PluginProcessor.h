@@ -34,7 +34,7 @@ public:
     {
         RedDotTimer = 0,     // 1000 ms, turns presetModified into the red-marker entry
         MeterHoldTimer = 5,  // 2000 ms, ends the meters' peak hold
-        AnalyserFeedTimer = 7 // 50 ms, latency report and analyser feed
+        AnalyserFeedTimer = 7 // 50 ms, latency report, analyser feed, refused parameter values
     };
 
     PluginProcessor();
@@ -169,6 +169,9 @@ public:
 
 private:
     void feedAnalyser();
+    /** Tells the host and the controls the value held by every parameter that refused or cut a
+        value sent since the last call. Note: message thread. */
+    void announceRefusedValues();
     void restoreMissingOrBadParameterValues (juce::ValueTree& newState) const;
     void processSlice (juce::AudioBuffer<float>& hostBuffer, int startSample, int numSamples);
     /** Writes the block's mono fold-down into one channel of monoScratch from startSample on. */

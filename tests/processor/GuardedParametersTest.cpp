@@ -157,3 +157,51 @@ TEST (GuardedParameters, AValueTextForAnyNumberIsFinite)
         for (const auto& c : sentValues)
             EXPECT_FALSE (isNonFiniteText (parameter->getText (c.sent, 1024))) << parameter->getName (100) << " " << c.name;
 }
+
+TEST (GuardedParameters, ARefusedValueIsAnnouncedAgainAsTheValueHeldOnTheNextTick)
+{
+    // The wrappers and the editor's controls keep the number they were last told; after a refused
+    // one they must hear the value the parameter holds, once.
+    test_helpers::ScopedSharedDocuments documents;
+    PluginProcessor processor;
+
+    struct Heard : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float newValue) override { values.push_back (newValue); }
+        void parameterGestureChanged (int, bool) override {}
+        std::vector<float> values;
+    };
+
+    auto& fader = *processor.apvts.getParameter (pMainOutSldr);
+    auto& toggle = *processor.apvts.getParameter (pPhaseBtn);
+    juce::Slider faderControl;
+    juce::ToggleButton toggleControl;
+    juce::SliderParameterAttachment faderAttachment (fader, faderControl);
+    juce::ButtonParameterAttachment toggleAttachment (toggle, toggleControl);
+
+    const auto tickAndListen = [&] {
+        Heard heard;
+        fader.addListener (&heard);
+        toggle.addListener (&heard);
+        processor.timerCallback (PluginProcessor::AnalyserFeedTimer);
+        fader.removeListener (&heard);
+        toggle.removeListener (&heard);
+        return heard.values;
+    };
+
+    for (const auto& c : sentValues)
+    {
+        SCOPED_TRACE (c.name);
+        fader.setValueNotifyingHost (0.75f);
+        toggle.setValueNotifyingHost (1.0f);
+        EXPECT_TRUE (tickAndListen().empty()); // legal values are never announced again
+
+        fader.setValueNotifyingHost (c.sent);
+        toggle.setValueNotifyingHost (c.sent);
+
+        EXPECT_EQ (tickAndListen(), (std::vector<float> { toggle.getValue(), fader.getValue() })); // in host order
+        EXPECT_EQ (faderControl.getValue(), fader.convertFrom0to1 (fader.getValue()));
+        EXPECT_EQ (toggleControl.getToggleState(), toggle.getValue() >= 0.5f);
+        EXPECT_TRUE (tickAndListen().empty());
+    }
+}
