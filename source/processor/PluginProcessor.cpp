@@ -241,6 +241,7 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
         return;
 
     hostSampleRate = sampleRate;
+    preparedSampleRate.store (sampleRate, std::memory_order_relaxed);
     hostBlockSize = maximumExpectedSamplesPerBlock;
     hostInputChannels = getMainInputChannelCount();
     mainInputChannels = hostInputChannels;
@@ -268,8 +269,11 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
     inputFifo.prepare (analyserBlockSize);
     outputFifo.prepare (analyserBlockSize);
     const auto stagingCapacity = juce::jmax (hostBlockSize, minimumStagingSamples);
-    inputStaging.prepare (stagingCapacity, hostBlockSize);
-    outputStaging.prepare (stagingCapacity, hostBlockSize);
+    {
+        const juce::ScopedLock lock (feedLock); // the feed timer reads the staging
+        inputStaging.prepare (stagingCapacity, hostBlockSize);
+        outputStaging.prepare (stagingCapacity, hostBlockSize);
+    }
     monoScratch.setSize (2, stagingCapacity);
 
     workChannels = juce::jmax (2, getTotalNumInputChannels(), getTotalNumOutputChannels());
@@ -285,6 +289,8 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
         const juce::ScopedLock measurementLock (irProcessor.lock);
         iirChain.applyPendingChanges();
     }
+
+    const juce::ScopedLock lock (feedLock); // the feed timer reports latencies too
     setLatencySamples (mainChain.getLatencySamples());
 }
 
@@ -491,15 +497,23 @@ void PluginProcessor::timerCallback (int timerID)
             break;
 
         case AnalyserFeedTimer:
+        {
             if (meterHoldExpired.takeRiseToAnswer())
                 startTimer (MeterHoldTimer, meterHoldMs);
 
-            if (const auto latency = mainChain.getLatencySamples(); latency != getLatencySamples())
-                setLatencySamples (latency);
+            // A host preparing on a thread of its own is resizing the staging and reporting a
+            // latency: this tick leaves both to it rather than wait.
+            if (const juce::ScopedTryLock lock (feedLock); lock.isLocked())
+            {
+                if (const auto latency = mainChain.getLatencySamples(); latency != getLatencySamples())
+                    setLatencySamples (latency);
 
-            feedAnalyser();
+                feedAnalyser();
+            }
+
             announceRefusedValues();
             break;
+        }
 
         default:
             break;
