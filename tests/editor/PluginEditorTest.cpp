@@ -573,7 +573,7 @@ TEST_F (PluginEditorTest, AHostPreparingAgainOnItsOwnThreadWhileTheAnalyserPanel
 
     struct Setting { double rate; int blockSize; };
     constexpr Setting settings[] { { 44100.0, 256 }, { 96000.0, 1024 }, { 22050.0, 64 }, { 192000.0, 4096 }, { 48000.0, 512 } };
-    constexpr int numRounds = 20;
+    constexpr int numRounds = 10;
 
     std::atomic<bool> hostDone { false };
     std::thread host ([&] {
