@@ -32,17 +32,28 @@ namespace
 
     /** The stock getValue, which the stock classes declare private. */
     float heldValue (const juce::AudioProcessorParameter& parameter) { return parameter.getValue(); }
+
+    /** A sent value clamped to [0, 1]; nothing for a NaN. */
+    std::optional<float> clampedUnlessNaN (float sentValue) noexcept
+    {
+        if (std::isnan (sentValue))
+            return std::nullopt;
+
+        return juce::jlimit (0.0f, 1.0f, sentValue);
+    }
 } // namespace
 
 float legalNormalisedValue (float sentValue, float currentValue) noexcept
 {
-    return std::isnan (sentValue) ? currentValue : juce::jlimit (0.0f, 1.0f, sentValue);
+    return clampedUnlessNaN (sentValue).value_or (currentValue);
 }
 
-void GuardedValue::noteSent (float sentValue) noexcept
+std::optional<float> GuardedValue::valueToStore (float sentValue) noexcept
 {
     if (! (sentValue >= 0.0f && sentValue <= 1.0f))
         refused.store (true, std::memory_order_relaxed);
+
+    return clampedUnlessNaN (sentValue);
 }
 
 //==============================================================================
@@ -57,14 +68,12 @@ GuardedFloatParameter::GuardedFloatParameter (const juce::ParameterID& parameter
 
 void GuardedFloatParameter::setValue (float newValue)
 {
-    noteSent (newValue);
-
-    if (std::isnan (newValue))
-        return;
-
-    // What the stock setValue does: the conversion clamps to the range and snaps to its steps.
-    this->*storedValue (FloatStore {}) = convertFrom0to1 (legalNormalisedValue (newValue, heldValue (*this)));
-    valueChanged (get());
+    // Stored as the stock setValue stores it: the conversion snaps to the range's steps.
+    if (const auto normalised = valueToStore (newValue))
+    {
+        this->*storedValue (FloatStore {}) = convertFrom0to1 (*normalised);
+        valueChanged (get());
+    }
 }
 
 juce::String GuardedFloatParameter::getText (float normalisedValue, int maximumLength) const
@@ -83,13 +92,11 @@ GuardedBoolParameter::GuardedBoolParameter (const juce::ParameterID& parameterID
 
 void GuardedBoolParameter::setValue (float newValue)
 {
-    noteSent (newValue);
-
-    if (std::isnan (newValue))
-        return;
-
-    this->*storedValue (BoolStore {}) = legalNormalisedValue (newValue, heldValue (*this));
-    valueChanged (get());
+    if (const auto normalised = valueToStore (newValue))
+    {
+        this->*storedValue (BoolStore {}) = *normalised;
+        valueChanged (get());
+    }
 }
 
 juce::String GuardedBoolParameter::getText (float normalisedValue, int maximumLength) const

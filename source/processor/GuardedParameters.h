@@ -13,6 +13,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <optional>
 
 /** The normalised value a parameter takes when sent: a value that is not a number keeps the
     current one, anything else is clamped to [0, 1] (infinities give the range's ends). */
@@ -29,8 +30,9 @@ public:
     bool takeRefusal() noexcept { return refused.exchange (false, std::memory_order_relaxed); }
 
 protected:
-    /** Notes a sent value that is not one the parameter can take as it is. Note: any thread. */
-    void noteSent (float sentValue) noexcept;
+    /** The normalised value to store for a sent one, or nothing to keep the value held; notes a
+        value that could not be taken as sent. Note: any thread. */
+    std::optional<float> valueToStore (float sentValue) noexcept;
 
 private:
     std::atomic<bool> refused { false };
