@@ -64,6 +64,7 @@ void SubProcessor::prepareToPlay (juce::dsp::ProcessSpec newSpec)
     newSpec.numChannels = juce::jmax (1u, newSpec.numChannels);
     newSpec.maximumBlockSize = juce::jmax (1u, newSpec.maximumBlockSize);
     spec = newSpec;
+    preparedSampleRate.store (spec.sampleRate, std::memory_order_relaxed);
 
     const auto numChannels = (int) spec.numChannels;
     const auto maxBlock = (int) spec.maximumBlockSize;

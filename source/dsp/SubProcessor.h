@@ -123,6 +123,9 @@ public:
 
     /** Latency of the oversamplers in use, in whole samples, as last computed by updateOS. */
     int getLatencySamples() const noexcept { return latencySamples.load (std::memory_order_relaxed); }
+    /** The rate of the last prepare (that of spec before the first). Note: any thread; spec is the
+        preparing thread's own. */
+    double getSampleRate() const noexcept { return preparedSampleRate.load (std::memory_order_relaxed); }
     /** 0..3 for x1..x8. */
     int getRatioIndex() const noexcept { return ratioIndex.load (std::memory_order_relaxed); }
     const juce::String& getName() const noexcept { return name; }
@@ -131,6 +134,7 @@ public:
     //==============================================================================
     // Fields read or written from outside the chain.
     juce::dsp::ProcessSpec spec { 44100.0, 512, 2 };
+    std::atomic<double> preparedSampleRate { spec.sampleRate }; // spec's rate, for other threads
     MDelayLine2 latencyLine;
     BandListenState BandListen;
 

@@ -95,7 +95,7 @@ PluginEditor::PluginEditor (PluginProcessor& p)
     addMouseListener (this, true);
 
     addAndMakeVisible (irGraph);
-    irGraph.sampleRate = (float) pluginProcessor.mainChain.spec.sampleRate;
+    irGraph.sampleRate = (float) pluginProcessor.mainChain.getSampleRate();
     irGraph.refresh();
     irGraph.setRunning (plotterBtn.getToggleState());
 
@@ -579,7 +579,7 @@ void PluginEditor::timerCallback (int timerID)
 
     if (timerID == sampleRateTimer)
     {
-        const auto rate = pluginProcessor.mainChain.spec.sampleRate;
+        const auto rate = pluginProcessor.mainChain.getSampleRate();
         if (rate != (double) (int) irGraph.sampleRate)
         {
             irGraph.sampleRate = (float) rate;

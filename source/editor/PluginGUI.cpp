@@ -85,7 +85,7 @@ PluginGUI::PluginGUI (PluginProcessor& p)
       valueDisplay (p),
       levelMeter ([this] { return meanLevel (pluginProcessor, 0, 1, hasStereoInput()); },
                   [this] { return meanLevel (pluginProcessor, 2, 3, hasStereoInput()); },
-                  [this] { return (float) pluginProcessor.getSampleRate(); })
+                  [this] { return (float) pluginProcessor.getPreparedSampleRate(); })
 {
     toast.setOpaque (false);
 
@@ -352,7 +352,7 @@ void PluginGUI::paint (juce::Graphics& g)
     if (auto* tibo = findSlider (pTiboSldr); tibo != nullptr && tibo->getValue() > 0.0)
         artwork::drawStretched (g, tiboOverlay, whole);
 
-    if (const auto rate = pluginProcessor.getSampleRate(); rate > 0.0 && rate < 88200.0)
+    if (const auto rate = pluginProcessor.getPreparedSampleRate(); rate > 0.0 && rate < 88200.0)
         artwork::drawStretched (g, lpfLimitOverlay, { 827.5f * W / panelDesignSize.x, 171.5f * H / panelDesignSize.y,
                                                       56.5f * W / panelDesignSize.x, 37.0f * H / panelDesignSize.y });
 }
@@ -491,7 +491,7 @@ void PluginGUI::updateBypassAndOsInterlock()
 
 void PluginGUI::applyLowPassLimit()
 {
-    const auto rate = pluginProcessor.getSampleRate();
+    const auto rate = pluginProcessor.getPreparedSampleRate();
     auto* fader = findSlider (pLPFreqSldr);
 
     // An editor opened before the rate is known leaves a stored frequency alone.

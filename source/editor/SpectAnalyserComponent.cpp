@@ -51,7 +51,7 @@ void SpectAnalyserComponent::parameterGestureChanged (int, bool) {}
 void SpectAnalyserComponent::timerCallback()
 {
     const auto bounds = getLocalBounds().toFloat();
-    const auto sampleRate = pluginProcessor.getSampleRate();
+    const auto sampleRate = pluginProcessor.getPreparedSampleRate();
     const auto newInput = inputProducer.process (bounds, sampleRate);
     const auto newOutput = outputProducer.process (bounds, sampleRate);
 

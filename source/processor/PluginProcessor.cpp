@@ -1,5 +1,7 @@
 #include "PluginProcessor.h"
 
+#include "GuardedParameters.h"
+
 #include "../platform/SharedDocuments.h"
 #include "../presets/PresetFile.h"
 #include "../presets/PresetFolderEdits.h"
@@ -181,9 +183,9 @@ void PluginProcessor::addToTree (juce::AudioProcessorValueTreeState::ParameterLa
                               return textToValue (text) != 0.0f;
                           });
 
-    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { identifier, 1 },
-                                                            juce::translate (displayName),
-                                                            mirror.get() != 0.0f, attributes));
+    layout.add (std::make_unique<GuardedBoolParameter> (juce::ParameterID { identifier, 1 },
+                                                        juce::translate (displayName),
+                                                        mirror.get() != 0.0f, attributes));
 }
 
 void PluginProcessor::addToTree (juce::AudioProcessorValueTreeState::ParameterLayout& layout,
@@ -200,7 +202,7 @@ void PluginProcessor::addToTree (juce::AudioProcessorValueTreeState::ParameterLa
                           .withStringFromValueFunction (std::move (valueToText))
                           .withValueFromStringFunction (std::move (textToValue));
 
-    layout.add (std::make_unique<juce::AudioParameterFloat> (
+    layout.add (std::make_unique<GuardedFloatParameter> (
         juce::ParameterID { identifier, 1 }, juce::translate (displayName),
         juce::NormalisableRange<float> (minimum, maximum, interval, skew, symmetricSkew), mirror.get(), attributes));
 }
@@ -247,6 +249,7 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
         return;
 
     hostSampleRate = sampleRate;
+    preparedSampleRate.store (sampleRate, std::memory_order_relaxed);
     hostBlockSize = maximumExpectedSamplesPerBlock;
     hostInputChannels = getMainInputChannelCount();
     mainInputChannels = hostInputChannels;
@@ -274,8 +277,11 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
     inputFifo.prepare (analyserBlockSize);
     outputFifo.prepare (analyserBlockSize);
     const auto stagingCapacity = juce::jmax (hostBlockSize, minimumStagingSamples);
-    inputStaging.prepare (stagingCapacity, hostBlockSize);
-    outputStaging.prepare (stagingCapacity, hostBlockSize);
+    {
+        const juce::ScopedLock lock (feedLock); // the feed timer reads the staging
+        inputStaging.prepare (stagingCapacity, hostBlockSize);
+        outputStaging.prepare (stagingCapacity, hostBlockSize);
+    }
     monoScratch.setSize (2, stagingCapacity);
 
     workChannels = juce::jmax (2, getTotalNumInputChannels(), getTotalNumOutputChannels());
@@ -291,6 +297,8 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
         const juce::ScopedLock measurementLock (irProcessor.lock);
         iirChain.applyPendingChanges();
     }
+
+    const juce::ScopedLock lock (feedLock); // the feed timer reports latencies too
     setLatencySamples (mainChain.getLatencySamples());
 }
 
@@ -497,14 +505,23 @@ void PluginProcessor::timerCallback (int timerID)
             break;
 
         case AnalyserFeedTimer:
+        {
             if (meterHoldExpired.takeRiseToAnswer())
                 startTimer (MeterHoldTimer, meterHoldMs);
 
-            if (const auto latency = mainChain.getLatencySamples(); latency != getLatencySamples())
-                setLatencySamples (latency);
+            // A host preparing on a thread of its own is resizing the staging and reporting a
+            // latency: this tick leaves both to it rather than wait.
+            if (const juce::ScopedTryLock lock (feedLock); lock.isLocked())
+            {
+                if (const auto latency = mainChain.getLatencySamples(); latency != getLatencySamples())
+                    setLatencySamples (latency);
 
-            feedAnalyser();
+                feedAnalyser();
+            }
+
+            announceRefusedValues();
             break;
+        }
 
         default:
             break;
@@ -537,6 +554,16 @@ void PluginProcessor::feedAnalyser()
 
     if (outputStaging.getNumSamples() > 0)
         feed (outputStaging, outputFifo);
+}
+
+void PluginProcessor::announceRefusedValues()
+{
+    // The wrappers keep the number a host sent (the VST3 edit controller's value, what an LV2 host
+    // and the controls were told): a value a parameter refused or cut is announced again as the
+    // one it holds.
+    for (auto* parameter : getParameters())
+        if (auto* guarded = dynamic_cast<GuardedValue*> (parameter); guarded != nullptr && guarded->takeRefusal())
+            parameter->sendValueChangedMessageToListeners (parameter->getValue());
 }
 
 void PluginProcessor::parameterChanged (const juce::String& identifier, float newValue)

@@ -7,7 +7,9 @@
 // allocates or starts a timer. Requests it makes of the message thread (restart the meter hold,
 // report a latency) are atomics read by the 50 ms timer. Parameter changes may arrive on any
 // thread and only store values. The settings entries and get/setStateInformation share one
-// lock, never taken on the render thread.
+// lock, never taken on the render thread. A host may prepare on a thread of its own while the
+// message thread's timers run: what both touch is atomic, or guarded by the feed lock, which the
+// message thread only tries.
 
 #include "LatestBlock.h"
 #include "MeterHold.h"
@@ -34,7 +36,7 @@ public:
     {
         RedDotTimer = 0,     // 1000 ms, turns presetModified into the red-marker entry
         MeterHoldTimer = 5,  // 2000 ms, ends the meters' peak hold
-        AnalyserFeedTimer = 7 // 50 ms, latency report and analyser feed
+        AnalyserFeedTimer = 7 // 50 ms, latency report, analyser feed, refused parameter values
     };
 
     PluginProcessor();
@@ -100,6 +102,10 @@ public:
 
     /** The longest host block the analyser staging holds whole (at least the prepared block size). */
     int getStagingCapacity() const noexcept { return inputStaging.getCapacity(); }
+
+    /** The rate of the last prepareToPlay, 0 before the first. The editor reads this rather than
+        getSampleRate(), a plain field that the host's thread writes. Note: any thread. */
+    double getPreparedSampleRate() const noexcept { return preparedSampleRate.load (std::memory_order_relaxed); }
 
     /** A meter's level in dB as last published by the render thread (0..3: in L, in R, out L, out R). */
     float getMeterLevelDb (int meterIndex) const noexcept;
@@ -169,6 +175,9 @@ public:
 
 private:
     void feedAnalyser();
+    /** Tells the host and the controls the value held by every parameter that refused or cut a
+        value sent since the last call. Note: message thread. */
+    void announceRefusedValues();
     void restoreMissingOrBadParameterValues (juce::ValueTree& newState) const;
     void processSlice (juce::AudioBuffer<float>& hostBuffer, int startSample, int numSamples);
     /** Writes the block's mono fold-down into one channel of monoScratch from startSample on. */
@@ -177,6 +186,9 @@ private:
     int getMainInputChannelCount() const;
 
     juce::CriticalSection stateLock; // settings entries and get/set state, never on the render thread
+    /** prepareToPlay's resizing of the analyser staging and its latency report against the feed
+        timer's use of both; never on the render thread, and the timer only tries it. */
+    juce::CriticalSection feedLock;
 
     juce::AudioBuffer<double> workBuffer;   // sized in prepareToPlay
     int workChannels = 0;
@@ -185,6 +197,7 @@ private:
     juce::AudioBuffer<float> analyserScratch; // message thread: the block read from staging
 
     std::array<std::atomic<float>, 4> publishedMeterLevels {};
+    std::atomic<double> preparedSampleRate { 0.0 };
     std::atomic<bool> redDotTimerRunning { false };
     int mainInputChannels = 2; // render-thread copy of the main input bus's channel count
 

@@ -7,8 +7,8 @@
 
 enum class ParameterKind
 {
-    toggle,     // juce::AudioParameterBool
-    continuous  // juce::AudioParameterFloat
+    toggle,     // a juce::AudioParameterBool (GuardedBoolParameter)
+    continuous  // a juce::AudioParameterFloat (GuardedFloatParameter)
 };
 
 /** How a parameter's value becomes its text. */

@@ -1,6 +1,7 @@
 #include "editor/PluginEditor.h"
 #include "helpers/ComponentHelpers.h"
 #include "helpers/ProcessorHelpers.h"
+#include "helpers/Signals.h"
 #include "platform/SharedDocuments.h"
 #include "presets/SettingsEntry.h"
 #include "presets/StateCodec.h"
@@ -8,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <limits>
 #include <memory>
+#include <thread>
 
 namespace
 {
@@ -554,4 +557,69 @@ TEST_F (PluginEditorTest, AForcedGlobalThemeNeverOverwritesTheInstanceTheme)
     e.checkTheme();
     EXPECT_EQ (e.mainPanel.themeFlag, 0);
     EXPECT_TRUE (e.themeBtn.getToggleState());
+}
+
+TEST_F (PluginEditorTest, AHostPreparingAgainOnItsOwnThreadWhileTheAnalyserPanelRunsHandsEverythingOverSafely)
+{
+    // A host prepares again (a new rate, a new block size) on a thread of its own while the
+    // editor's and the processor's timers run on the message thread. ThreadSanitizer in CI checks
+    // every hand-off; here the editor must end up following the last rate.
+    setEntry (2, Globals::pShowPlotterBtn);
+    test_helpers::prepare (processor, 48000.0, 512);
+    test_helpers::setPlainValue (processor, pOsButton, 1.0f); // the latency then changes with the rate
+    auto& e = open();
+    ASSERT_TRUE (e.plotterBtn.getToggleState());
+    e.irGraph.analyser.inputHidden = e.irGraph.analyser.outputHidden = false;
+
+    struct Setting { double rate; int blockSize; };
+    constexpr Setting settings[] { { 44100.0, 256 }, { 96000.0, 1024 }, { 22050.0, 64 }, { 192000.0, 4096 }, { 48000.0, 512 } };
+    constexpr int numRounds = 10;
+
+    std::atomic<bool> hostDone { false };
+    std::thread host ([&] {
+        juce::Random random (3);
+        juce::MidiBuffer midi;
+
+        for (int round = 0; round < numRounds; ++round)
+        {
+            const auto& setting = settings[(size_t) round % std::size (settings)];
+            processor.setRateAndBufferSizeDetails (setting.rate, setting.blockSize);
+            processor.prepareToPlay (setting.rate, setting.blockSize);
+
+            for (int block = 0; block < 4; ++block)
+            {
+                auto buffer = test_helpers::makeNoise<float> (2, setting.blockSize, random, 0.5f);
+                processor.processBlock (buffer, midi);
+            }
+        }
+
+        hostDone = true;
+    });
+
+    const auto tickEverything = [&] {
+        processor.timerCallback (PluginProcessor::AnalyserFeedTimer);
+        tickAllTimers (e);
+        e.mainPanel.timerCallback (PluginGUI::dutiesTimer);
+        e.irGraph.timerCallback();
+        e.irGraph.analyser.timerCallback();
+    };
+
+    for (int tick = 0; ! hostDone.load(); ++tick)
+    {
+        tickEverything();
+
+        if (tick % 16 == 0)
+            juce::ignoreUnused (e.createComponentSnapshot (e.getLocalBounds()));
+    }
+
+    host.join();
+
+    // The last prepare's block reaches the analyser and the graph follows its rate.
+    for (int tick = 0; tick < 8; ++tick)
+        tickEverything();
+
+    const auto& last = settings[(size_t) (numRounds - 1) % std::size (settings)];
+    EXPECT_EQ (e.irGraph.sampleRate, (float) last.rate);
+    EXPECT_EQ (processor.getLatencySamples(), processor.mainChain.getLatencySamples());
+    EXPECT_FALSE (e.irGraph.analyser.outputProducer.getLatestPath().isEmpty());
 }

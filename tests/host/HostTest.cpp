@@ -8,6 +8,8 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <cstdlib>
+#include <limits>
+#include <optional>
 
 namespace
 {
@@ -83,6 +85,39 @@ namespace
 
         const auto presented = juce::jlimit (spec.minimum, spec.maximum, spec.defaultValue);
         return parameterValueToText (spec, presented);
+    }
+
+    bool isNonFiniteText (const juce::String& text)
+    {
+        return text.containsIgnoreCase ("nan") || text.containsIgnoreCase ("inf");
+    }
+
+    /** The plug-in's own state text inside a host's: both wrappers store it as JUCE base64 text
+        ("length.characters"), VST3 inside the host's XML, LV2 as a string in the host's Turtle. */
+    std::string ownStateText (const juce::MemoryBlock& hostState)
+    {
+        const std::string bytes (static_cast<const char*> (hostState.getData()), hostState.getSize());
+        const auto isBase64Character = [] (char c) { return std::isalnum ((unsigned char) c) || c == '+' || c == '.'; };
+        const std::string root = "<K715_Calvara";
+
+        for (size_t start = 0; start < bytes.size();)
+        {
+            auto end = start;
+            while (end < bytes.size() && isBase64Character (bytes[end]))
+                ++end;
+
+            juce::MemoryBlock decoded;
+            if (end - start > 32 && decoded.fromBase64Encoding (bytes.substr (start, end - start)))
+            {
+                const std::string own (static_cast<const char*> (decoded.getData()), decoded.getSize());
+                if (const auto at = own.find (root); at != std::string::npos)
+                    return own.substr (at);
+            }
+
+            start = end + 1;
+        }
+
+        return {};
     }
 
     class HostedPlugin : public testing::TestWithParam<FormatCase>
@@ -373,6 +408,104 @@ TEST_P (HostedPlugin, ReportsTheOversamplingLatencyAtEveryRateAndKeepsBypassInTi
         for (int i = 0; i < testBlockSize; ++i)
             ASSERT_EQ (block.getSample (1, i), i == expected ? 0.5f : 0.0f) << "sample " << i;
     }
+}
+
+TEST_P (HostedPlugin, KeepsEveryParameterLegalWhateverTheHostSends)
+{
+    // Normalised values a host may send, and what the plug-in holds after them (nothing: the value
+    // it held before). An LV2 host clamps to the range itself and passes only the NaN on.
+    struct Sent
+    {
+        const char* name;
+        float value;
+        std::optional<float> held;
+    };
+
+    const Sent sentValues[] {
+        { "NaN", std::numeric_limits<float>::quiet_NaN(), std::nullopt },
+        { "+inf", std::numeric_limits<float>::infinity(), 1.0f },
+        { "-inf", -std::numeric_limits<float>::infinity(), 0.0f },
+        { "-0.5", -0.5f, 0.0f },
+        { "1.5", 1.5f, 1.0f },
+    };
+
+    // An LV2 host owns the bypass through its own control, which the plug-in follows.
+    const auto takesPart = [this] (const ParameterSpec& spec) { return ! (isLV2() && *spec.identifier == pBypassBtn); };
+
+    prepare(); // an LV2 host passes parameter changes to the plug-in while it runs
+    juce::AudioBuffer<float> block (2, testBlockSize);
+    juce::MidiBuffer midi;
+    const auto processOneBlock = [&] {
+        block.clear();
+        plugin->processBlock (block, midi);
+    };
+
+    for (const auto& sent : sentValues)
+    {
+        SCOPED_TRACE (sent.name);
+
+        // From the end away from each default, so that a NaN taking the default would show.
+        std::vector<float> starts;
+
+        for (const auto& spec : parameterTable)
+        {
+            auto* parameter = hostParameterFor (spec);
+            ASSERT_NE (parameter, nullptr) << spec.name;
+            starts.push_back (parameter->getDefaultValue() < 0.5f ? 1.0f : 0.0f);
+
+            if (takesPart (spec))
+                parameter->setValueNotifyingHost (starts.back());
+        }
+
+        processOneBlock();
+
+        for (const auto& spec : parameterTable)
+        {
+            if (! takesPart (spec))
+                continue;
+
+            auto* parameter = hostParameterFor (spec);
+            parameter->setValueNotifyingHost (sent.value);
+
+            // A VST3 host asks the plug-in for the text of the value it holds itself.
+            if (! isLV2())
+                EXPECT_FALSE (isNonFiniteText (parameter->getCurrentValueAsText())) << spec.name;
+        }
+
+        processOneBlock();
+
+        // The plug-in announces the value it holds from its 50 ms timer; an LV2 host hears of it
+        // with the next block.
+        for (int i = 0; i < 3; ++i)
+        {
+            juce::Thread::sleep (60);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (60);
+            processOneBlock();
+        }
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (60);
+
+        for (size_t i = 0; i < parameterTable.size(); ++i)
+        {
+            const auto& spec = parameterTable[i];
+
+            if (! takesPart (spec))
+                continue;
+
+            auto* parameter = hostParameterFor (spec);
+            EXPECT_NEAR (parameter->getValue(), sent.held.value_or (starts[i]), 1.0e-4f) << spec.name;
+            EXPECT_FALSE (isNonFiniteText (parameter->getCurrentValueAsText())) << spec.name;
+        }
+
+        juce::MemoryBlock state;
+        plugin->getStateInformation (state);
+        const auto ownState = ownStateText (state);
+        ASSERT_FALSE (ownState.empty()) << "no state of the plug-in's own found";
+        const auto ownText = juce::String (ownState).toLowerCase();
+        EXPECT_FALSE (ownText.contains ("=\"nan\"") || ownText.contains ("inf\"")) << ownState;
+    }
+
+    plugin->releaseResources();
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, testing::ValuesIn (formatCases),
