@@ -5,6 +5,7 @@
  #include <array>
  #include <bit>
  #include <cstdint>
+ #include <type_traits>
  #include <utility>
  #include <vector>
 

@@ -1,6 +1,11 @@
 #include "StateCodec.h"
 
+#include <algorithm>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace state_codec
 {
@@ -54,17 +59,35 @@ namespace state_codec
             return true;
         }
 
+        /** An attribute value that holds references, as the reader would read it. The reader
+            decodes such a value in time that grows with the square of its references (it appends
+            each one to the value, measuring the value again), so it is given the value empty and
+            the element gets this afterwards. */
+        struct DecodedValue
+        {
+            size_t elementIndex = 0; // the element's place in document order, the root's being 0
+            int attributeIndex = 0;  // the attribute's place in the element
+            std::string_view name;
+            const char* begin = nullptr; // the value's text between its quotes
+            const char* end = nullptr;
+            std::string text;
+        };
+
         /** Walks the text as juce::XmlDocument reads it, without recursion, and fails on anything
-            that reader would report as an error, nest deeper than maxDepth, never finish, or treat
-            in a way not followed here. It follows whitespace, comments and processing instructions
-            wherever the reader skips them, tag names after an optional gap, attributes in either
-            quote kind, "/>" and ">", closing tags (which end at their first '>'), CDATA in element
-            content, and entities that are plain names or complete character references. */
-        class NestingWalk
+            that reader would report as an error, nest deeper than maxDepth, hold more than
+            maxNames elements and attributes, never finish, or treat in a way not followed here. It
+            follows whitespace, comments and processing instructions wherever the reader skips
+            them, tag names after an optional gap, attributes in either quote kind, "/>" and ">",
+            closing tags (which end at their first '>'), CDATA in element content, and entities
+            that are plain names or complete references to characters. Attribute values with
+            references in them are decoded as the reader decodes them. */
+        class ReaderWalk
         {
         public:
-            NestingWalk (const char* text, size_t numBytes) : pos (text), end (text + numBytes) {}
+            ReaderWalk (const char* text, size_t numBytes) : pos (text), end (text + numBytes) {}
 
+            /** True when the reader may be given the text; decodedValues then holds the attribute
+                values with references, in document order. */
             bool accepts()
             {
                 int depth = 0;
@@ -79,7 +102,8 @@ namespace state_codec
 
                     if (*pos == '&')
                     {
-                        if (! skipEntity())
+                        // The reader decodes references in content in linear time.
+                        if (! readReference (nullptr))
                             return false;
                     }
                     else if (*pos != '<')
@@ -119,9 +143,13 @@ namespace state_codec
                 return true;
             }
 
+            std::vector<DecodedValue> decodedValues;
+
         private:
             const char* pos;
             const char* const end;
+            size_t numElements = 0;
+            int numNames = 0;
 
             // The reader's whitespace and identifier characters below 128. It may take some others
             // for either, depending on the locale, so any other byte in markup fails the walk.
@@ -133,7 +161,13 @@ namespace state_codec
                        || c == '_' || c == '-' || c == ':' || c == '.';
             }
 
-            static bool isHexDigit (char c) { return juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) c) >= 0; }
+            static int digitValue (char c, bool isHex)
+            {
+                if (isHex)
+                    return juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) c);
+
+                return c >= '0' && c <= '9' ? c - '0' : -1;
+            }
 
             bool startsWith (const char* prefix) const
             {
@@ -198,8 +232,10 @@ namespace state_codec
             }
 
             /** "&name;", "&#digits;" (up to 12) or "&#xhex;" (up to 8): the forms the reader steps
-                over exactly and turns into text. */
-            bool skipEntity()
+                over exactly and turns into text. A character reference must name a character
+                (not 0, a surrogate or beyond U+10FFFF, which the reader would turn into bytes
+                that are not UTF-8). Appends the text the reader makes of it to decoded, if given. */
+            bool readReference (std::string* decoded)
             {
                 ++pos;
 
@@ -209,37 +245,76 @@ namespace state_codec
                     const auto isHex = at ('x') || at ('X');
                     pos += isHex ? 1 : 0;
                     const auto* digits = pos;
+                    juce::uint64 codePoint = 0;
 
-                    while (pos != end && (isHex ? isHexDigit (*pos) : (*pos >= '0' && *pos <= '9')))
-                        ++pos;
+                    for (; pos != end && digitValue (*pos, isHex) >= 0; ++pos)
+                        codePoint = codePoint * (isHex ? 16u : 10u) + (juce::uint64) digitValue (*pos, isHex);
 
                     const auto numDigits = pos - digits;
 
-                    if (numDigits == 0 || numDigits > (isHex ? 8 : 12))
+                    if (numDigits == 0 || numDigits > (isHex ? 8 : 12) || ! at (';'))
                         return false;
-                }
-                else if (! skipName())
-                {
-                    return false;
+
+                    ++pos;
+
+                    if (codePoint == 0 || codePoint > 0x10ffff || (codePoint >= 0xd800 && codePoint <= 0xdfff))
+                        return false;
+
+                    if (decoded != nullptr)
+                        appendUTF8 (*decoded, (juce::uint32) codePoint);
+
+                    return true;
                 }
 
-                if (! at (';'))
+                const auto* name = pos;
+
+                if (! skipName() || ! at (';'))
                     return false;
+
+                if (decoded != nullptr)
+                    decoded->append (expandName ({ name, (size_t) (pos - name) }));
 
                 ++pos;
                 return true;
             }
 
+            /** The reader's text for a named entity: one of XML's five (named in any case), or,
+                with no DTD, the name itself. */
+            static std::string_view expandName (std::string_view name)
+            {
+                constexpr std::pair<std::string_view, std::string_view> predefined[] {
+                    { "amp", "&" }, { "quot", "\"" }, { "apos", "'" }, { "lt", "<" }, { "gt", ">" },
+                };
+
+                const auto sameIgnoringCase = [] (char a, char b) { return juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) a) == (juce::juce_wchar) b; };
+
+                for (const auto& [entity, text] : predefined)
+                    if (name.size() == entity.size() && std::equal (name.begin(), name.end(), entity.begin(), sameIgnoringCase))
+                        return text;
+
+                return name;
+            }
+
+            static void appendUTF8 (std::string& text, juce::uint32 codePoint)
+            {
+                char bytes[4];
+                juce::CharPointer_UTF8 (bytes).write ((juce::juce_wchar) codePoint);
+                text.append (bytes, juce::CharPointer_UTF8::getBytesRequiredFor ((juce::juce_wchar) codePoint));
+            }
+
             /** Reads a tag from its '<': a self-closing one leaves depth as it is, an open one adds one. */
             bool readTag (int& depth)
             {
-                if (depth >= maxDepth || ! at ('<'))
+                if (depth >= maxDepth || ! at ('<') || ++numNames > maxNames)
                     return false;
 
                 ++pos;
 
                 if (! skipName() && ! (skipMarkupSpace() && skipName()))
                     return false;
+
+                const auto elementIndex = numElements++;
+                int numAttributes = 0;
 
                 for (;;)
                 {
@@ -259,46 +334,110 @@ namespace state_codec
                         return true;
                     }
 
-                    if (! skipName() || ! skipMarkupSpace() || ! at ('='))
+                    const auto* name = pos;
+
+                    if (++numNames > maxNames || ! skipName())
+                        return false;
+
+                    const std::string_view attributeName { name, (size_t) (pos - name) };
+
+                    if (! skipMarkupSpace() || ! at ('='))
                         return false;
 
                     ++pos;
 
-                    if (! skipMarkupSpace() || ! skipQuoted())
+                    if (! skipMarkupSpace() || ! readQuoted (elementIndex, numAttributes++, attributeName))
                         return false;
                 }
             }
 
-            bool skipQuoted()
+            /** Reads a quoted attribute value; one with references goes to decodedValues. */
+            bool readQuoted (size_t elementIndex, int attributeIndex, std::string_view name)
             {
                 if (! at ('"') && ! at ('\''))
                     return false;
 
                 const auto quote = *pos++;
+                const auto* closingQuote = static_cast<const char*> (std::memchr (pos, quote, (size_t) (end - pos)));
 
-                while (pos != end && *pos != quote)
-                {
-                    if (*pos != '&')
-                        ++pos;
-                    else if (! skipEntity())
-                        return false;
-                }
-
-                if (pos == end)
+                if (closingQuote == nullptr)
                     return false;
 
-                ++pos;
+                // A reference holds no quote, so none reaches beyond the closing one.
+                if (std::memchr (pos, '&', (size_t) (closingQuote - pos)) != nullptr)
+                {
+                    DecodedValue value { elementIndex, attributeIndex, name, pos, closingQuote, {} };
+                    value.text.reserve ((size_t) (closingQuote - pos));
+
+                    while (pos != value.end)
+                    {
+                        const auto* reference = static_cast<const char*> (std::memchr (pos, '&', (size_t) (value.end - pos)));
+                        const auto* textEnd = reference != nullptr ? reference : value.end;
+                        value.text.append (pos, textEnd);
+                        pos = textEnd;
+
+                        if (reference != nullptr && ! readReference (&value.text))
+                            return false;
+                    }
+
+                    decodedValues.push_back (std::move (value));
+                }
+
+                pos = closingQuote + 1;
                 return true;
             }
         };
+
+        /** The walk that accepted the text; nothing when the text is not safe to parse. */
+        std::optional<ReaderWalk> walk (const char* text, size_t numBytes)
+        {
+            if (numBytes > maxBytes || std::memchr (text, 0, numBytes) != nullptr
+                || ! isStrictUTF8 (reinterpret_cast<const unsigned char*> (text), numBytes))
+                return std::nullopt;
+
+            std::optional<ReaderWalk> readerWalk (std::in_place, text, numBytes);
+
+            if (! readerWalk->accepts())
+                return std::nullopt;
+
+            return readerWalk;
+        }
+
+        /** Gives each element its decoded values, visiting the elements in document order as the
+            walk met them; false if the reader saw elements or attributes other than the walk did. */
+        bool setDecodedValues (juce::XmlElement& root, const std::vector<DecodedValue>& values)
+        {
+            auto next = values.begin();
+            size_t elementIndex = 0;
+
+            // Recursion stays within maxDepth.
+            const auto visit = [&] (const auto& self, juce::XmlElement& element) -> bool {
+                for (; next != values.end() && next->elementIndex == elementIndex; ++next)
+                {
+                    if (element.getAttributeName (next->attributeIndex) != juce::String::fromUTF8 (next->name.data(), (int) next->name.size()))
+                        return false;
+
+                    // The element has no setter by place, which a repeated name needs; the value
+                    // is the element's own (non-const) string.
+                    const_cast<juce::String&> (element.getAttributeValue (next->attributeIndex)) = juce::String::fromUTF8 (next->text.data(), (int) next->text.size());
+                }
+
+                ++elementIndex;
+
+                for (auto* child : element.getChildIterator())
+                    if (! child->isTextElement() && ! self (self, *child))
+                        return false;
+
+                return true;
+            };
+
+            return visit (visit, root) && next == values.end();
+        }
     } // namespace
 
     bool isSafeToParse (const char* text, size_t numBytes)
     {
-        return numBytes <= maxBytes
-               && std::memchr (text, 0, numBytes) == nullptr
-               && isStrictUTF8 (reinterpret_cast<const unsigned char*> (text), numBytes)
-               && NestingWalk (text, numBytes).accepts();
+        return walk (text, numBytes).has_value();
     }
 
     juce::MemoryBlock encode (const juce::XmlElement& xml)
@@ -342,9 +481,34 @@ namespace state_codec
         if (const auto* zero = static_cast<const char*> (std::memchr (text, 0, numTextBytes)))
             numTextBytes = (size_t) (zero - text);
 
-        if (! isSafeToParse (text, numTextBytes))
+        const auto readerWalk = walk (text, numTextBytes);
+
+        if (! readerWalk.has_value())
             return {};
 
-        return juce::parseXML (juce::String::fromUTF8 (text, (int) numTextBytes));
+        const auto& values = readerWalk->decodedValues;
+
+        if (values.empty())
+            return juce::parseXML (juce::String::fromUTF8 (text, (int) numTextBytes));
+
+        // The text with those values emptied, which the reader reads in linear time.
+        std::string emptied;
+        emptied.reserve (numTextBytes);
+        const auto* from = text;
+
+        for (const auto& value : values)
+        {
+            emptied.append (from, value.begin);
+            from = value.end;
+        }
+
+        emptied.append (from, text + numTextBytes);
+
+        auto xml = juce::parseXML (juce::String::fromUTF8 (emptied.data(), (int) emptied.size()));
+
+        if (xml == nullptr || ! setDecodedValues (*xml, values))
+            return {};
+
+        return xml;
     }
 } // namespace state_codec

@@ -17,18 +17,27 @@ namespace state_codec
         A state is two levels deep. */
     inline constexpr int maxDepth = 16;
 
+    /** Texts with more elements and attributes than this together are not states and are never
+        parsed: the reader keeps every name in one process-wide sorted table, whose insertions grow
+        with its size. A state holds a few hundred. */
+    inline constexpr int maxNames = 4096;
+
     /** The element as a binary XML state. */
     juce::MemoryBlock encode (const juce::XmlElement& xml);
 
     /** The element held by a binary XML state, or null when the bytes are too short, carry another
         magic, a length that is not positive, or text that is not safe to parse or does not parse.
         Only the bytes present are read when the length field claims more, and the text ends at
-        its first zero byte, as JUCE's strings do. */
+        its first zero byte, as JUCE's strings do. The element is the one juce::XmlDocument reads
+        from the text; attribute values with references are decoded here, not by the reader. */
     std::unique_ptr<juce::XmlElement> decode (const void* data, size_t numBytes);
 
-    /** True when the text (without a zero byte) is strict UTF-8, no longer than maxBytes, and is
-        read by juce::XmlDocument without error and without nesting deeper than maxDepth. Text that
-        reader would treat in ways not followed here (a DTD, other "<!" markup, a malformed entity,
-        non-ASCII characters inside a tag) is refused. */
+    /** True when the text (without a zero byte) is strict UTF-8, no longer than maxBytes, holds
+        no more than maxNames elements and attributes, and is read by juce::XmlDocument without
+        error and without nesting deeper than maxDepth. Text that reader would treat in ways not
+        followed here (a DTD, other "<!" markup, a malformed entity, a reference to a code point
+        that is not a character, non-ASCII characters inside a tag) is refused.
+        Note: decode() reads it in time linear in its length; the reader alone would take time
+        quadratic in the references within one attribute value. */
     bool isSafeToParse (const char* text, size_t numBytes);
 } // namespace state_codec

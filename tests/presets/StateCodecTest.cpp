@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
     std::unique_ptr<juce::XmlElement> decodeText (const std::string& text, bool withZeroByte = true)
@@ -179,6 +181,94 @@ TEST (StateCodec, CutOffOrMalformedEntitiesAreNotParsed)
     }
 }
 
+TEST (StateCodec, ReferencesInAttributeValuesDecodeAsTheReaderDecodesThem)
+{
+    const std::pair<const char*, std::string> cases[] {
+        { "the five names in any case", "<K715_Calvara a=\"&amp;&AMP;&Amp;&quot;&QUOT;&apos;&lt;&LT;&gt;&gT;\"/>" },
+        { "other names", "<K715_Calvara a=\"&nbsp;&ampx;&x-y.z:1;&lt_;\"/>" },
+        { "character references",
+          "<K715_Calvara a=\"&#9;&#10;&#13;&#x1;&#65;&#000000000065;&#xe9;&#X20AC;&#x0010FFFF;&#1114111;&#xD7FF;&#xE000;\"/>" },
+        { "text, markup and line ends around them", "<K715_Calvara a='x&lt;<>\r\n\t\"y&apos;z'/>" },
+        { "non-ASCII text around them", "<K715_Calvara a=\"\xc3\xa9&amp;\xf0\x9f\x98\x80\"/>" },
+        { "values with and without", "<K715_Calvara a=\"1\" b=\"&amp;\" c=\"\" d=\"&lt;\"/>" },
+        { "a repeated name", "<K715_Calvara a=\"&lt;\" a=\"2\" a=\"&gt;\"/>" },
+        { "values in nested elements around text, CDATA and comments",
+          "<K715_Calvara x=\"&amp;\">t&amp;<b y=\"&lt;\"><c/><![CDATA[<d e=\"&amp;\"/>]]><d z=\"&gt;\" w=\"1\"/></b>"
+          "<!-- <f g=\"&amp;\"/> --><e v=\"&quot;\"/></K715_Calvara>" },
+        { "comments, instructions and gaps in the tag", "< K715_Calvara <!-- a=\"&amp;\" --> a = '&#60;' <?p b=\"&amp;\"?> b=\"&#62;\"/>" },
+        { "after the root", "<K715_Calvara a=\"&amp;\"/><b c=\"&lt;\"/>" },
+    };
+
+    for (const auto& [name, text] : cases)
+    {
+        const auto expected = juce::parseXML (juce::String::fromUTF8 (text.c_str()));
+        ASSERT_NE (expected, nullptr) << name;
+
+        const auto decoded = decodeText (text);
+        ASSERT_NE (decoded, nullptr) << name;
+        EXPECT_TRUE (decoded->isEquivalentTo (expected.get(), false)) << name << "\n" << decoded->toString().toStdString();
+    }
+}
+
+TEST (StateCodec, ValuesThatNeedReferencesRoundTripByteForByte)
+{
+    juce::XmlElement xml ("K715_Calvara");
+    auto* entry = xml.createNewChildElement ("EXTRA");
+    entry->setAttribute ("id", "a & \"b\" <c> 'd'");
+    entry->setAttribute ("value", juce::String::fromUTF8 ("\t\n\r\x01\x1f caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 \xf4\x8f\xbf\xbf"));
+
+    // One reference per character, close to the size limit.
+    xml.createNewChildElement ("EXTRA")->setAttribute ("value", juce::String::repeatedString ("&<>\"", 350000));
+
+    const auto encoded = state_codec::encode (xml);
+    ASSERT_LT (encoded.getSize(), state_codec::maxBytes);
+
+    const auto decoded = state_codec::decode (encoded.getData(), encoded.getSize());
+    ASSERT_NE (decoded, nullptr);
+    EXPECT_TRUE (decoded->isEquivalentTo (&xml, false));
+    EXPECT_EQ (state_codec::encode (*decoded), encoded);
+}
+
+TEST (StateCodec, ReferencesToCodePointsThatAreNotCharactersAreNotParsed)
+{
+    // The reader would turn them into nothing or into bytes that are not UTF-8.
+    const std::pair<std::string, std::string> places[] { { "<K715_Calvara>", "</K715_Calvara>" }, { "<K715_Calvara a=\"", "\"/>" } };
+
+    for (const auto* reference : { "&#0;", "&#x0;", "&#000000000000;", "&#xD800;", "&#57343;", "&#x110000;", "&#1114112;", "&#xFFFFFFFF;",
+                                   "&#999999999999;", "&#4294967361;" })
+        for (const auto& [prefix, suffix] : places)
+            EXPECT_FALSE (decodes (prefix + reference + suffix)) << prefix << reference << suffix;
+}
+
+TEST (StateCodec, TextWithMoreElementsAndAttributesThanTheLimitIsNotParsed)
+{
+    // The root counts as one name; so does every attribute, a repeated one too.
+    const std::pair<const char*, std::function<std::string (int)>> forms[] {
+        { "elements", [] (int numNames) { return "<K715_Calvara>" + repeated ("<b/>", numNames - 1) + "</K715_Calvara>"; } },
+        { "attributes",
+          [] (int numNames) {
+              std::string text = "<K715_Calvara";
+
+              for (int i = 1; i < numNames; ++i)
+                  text += " a" + std::to_string (i) + (i % 2 == 0 ? "=\"1\"" : "=\"&lt;\"");
+
+              return text + "/>";
+          } },
+        { "a repeated name", [] (int numNames) { return "<K715_Calvara" + repeated (" a=\"&amp;\"", numNames - 1) + "/>"; } },
+    };
+
+    for (const auto& [name, text] : forms)
+    {
+        const auto atLimit = text (state_codec::maxNames);
+        const auto expected = juce::parseXML (juce::String::fromUTF8 (atLimit.c_str()));
+        const auto decoded = decodeText (atLimit);
+        ASSERT_NE (decoded, nullptr) << name;
+        EXPECT_TRUE (decoded->isEquivalentTo (expected.get(), false)) << name;
+
+        EXPECT_FALSE (decodes (text (state_codec::maxNames + 1))) << name;
+    }
+}
+
 //==============================================================================
 namespace
 {
@@ -238,12 +328,12 @@ namespace
         inline static const std::vector<std::string> prologues { "", "<?xml version=\"1.0\"?> ", "<!-- c -->\n" };
         inline static const std::vector<std::string> openers {
             "<a>", "<a x=\"/>\">", "<a x='/>' y=\"'\">", "< a>", "<a <!-- > --> >", "<a\n\tx = \"1\" >",
-            "<a x=\"&amp;&#60;&#x3E;&q;\">", "<a <?p />?>>",
+            "<a x=\"&amp;&#60;&#x3E;&q;\">", "<a <?p />?>>", "<a x='&lt;\"' x=\"1\" y=\"&APOS;&#xe9;\">",
         };
         inline static const std::vector<std::string> closingTags { "</a>", "</a >", "</a x=\">" };
         inline static const std::vector<std::string> leafPieces {
             "<b/>", "<b x='\"/>'/>", "text", " ", "\r\n", "&lt;", "&#233;", "\xc3\xa9", "\">",
-            "<!-- </a> -->", "<![CDATA[</a><a>]]>", "<?p </a>?> <b/>", "<!--<a>-->",
+            "<!-- </a> -->", "<![CDATA[</a><a>]]>", "<?p </a>?> <b/>", "<!--<a>-->", "<b x=\"&GT;\" y='' z='a&quot;b'/>",
         };
         inline static const std::vector<std::string> fragments {
             "<a>", "</a>", "<a/>", "<a x=\"", "\"", "'", "/>", ">", "<", "</", "<!--", "-->", "<![CDATA[", "]]>",
@@ -282,13 +372,18 @@ TEST (StateCodec, TextItAcceptsNeverNestsDeeperInTheReaderThanTheLimit)
 
         const auto text = soup.mutated (original);
 
-        // The reader is only given accepted text, which it must read without error and within the limit.
+        // The reader is only given accepted text, which it must read without error and within the
+        // limit, and which decodes as the reader reads it.
         if (state_codec::isSafeToParse (text.data(), text.size()))
         {
             ++numAcceptedMutants;
             const auto xml = juce::parseXML (juce::String::fromUTF8 (text.data(), (int) text.size()));
             ASSERT_NE (xml, nullptr) << text;
             EXPECT_LE (depthOf (*xml), state_codec::maxDepth) << text;
+
+            const auto decoded = decodeText (text);
+            ASSERT_NE (decoded, nullptr) << text;
+            EXPECT_TRUE (decoded->isEquivalentTo (xml.get(), false)) << text;
         }
     }
 

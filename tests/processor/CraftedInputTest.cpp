@@ -37,6 +37,18 @@ namespace
         return text + "</K715_Calvara>";
     }
 
+    /** piece repeated until the text is about the largest a state may hold. */
+    std::string repeatedToTheLimit (const std::string& piece)
+    {
+        std::string text;
+        text.reserve (state_codec::maxBytes);
+
+        while (text.size() + piece.size() < state_codec::maxBytes - 100)
+            text += piece;
+
+        return text;
+    }
+
     /** The root's opening tag followed by the start of a character that the bytes cut off. */
     juce::MemoryBlock cutCharacter (std::initializer_list<unsigned char> tail)
     {
@@ -78,6 +90,17 @@ namespace
         oversized.append ((size_t) state_codec::maxBytes, 'x');
         oversized += "\"/>";
 
+        std::string tooManyElements;
+
+        for (int i = 0; i < state_codec::maxNames; ++i)
+            tooManyElements += "<EXTRA/>";
+
+        // Each holds well over a million references, which a reader that decodes them in time
+        // quadratic in their number would take minutes over.
+        const auto manyReferences = [&] (const std::string& before, const std::string& reference, const std::string& after) {
+            return frameText (ourRoot (before + repeatedToTheLimit (reference) + after));
+        };
+
         return {
             { "nested 100000 deep", frameText (nested (100000)), Outcome::rejected },
             { "nested 20000 deep", frameText (nested (20000)), Outcome::rejected },
@@ -101,6 +124,14 @@ namespace
               frameText (ourRoot ("<PARAM id=\"ov_k715_mout_sldr\" value=\"1e40\"/><PARAM id=\"" + lowBandFrequency
                                   + "\" value=\"-inf\"/><PARAM id=\"ov_k715_bypass_btn\" value=\"7\"/>")),
               Outcome::applied },
+            { "ampersands filling a settings value", manyReferences ("<EXTRA id=\"x\" value=\"", "&amp;", "\"/>"), Outcome::applied },
+            { "character references filling a parameter value",
+              manyReferences ("<PARAM id=\"ov_k715_mout_sldr\" value=\"&#x32;", "&#48;", "\"/>"), Outcome::applied },
+            { "references filling element content", manyReferences ("<EXTRA id=\"x\" value=\"1\">", "&lt;&#x1F600;", "</EXTRA>"), Outcome::applied },
+            { "a reference to code point 0", frameText (ourRoot ("<PARAM id=\"ov_k715_mout_sldr\" value=\"2&#0;\"/>")), Outcome::rejected },
+            { "a reference to a surrogate", frameText (ourRoot ("<EXTRA id=\"x\" value=\"&#xD800;\"/>")), Outcome::rejected },
+            { "a reference beyond U+10FFFF", frameText (ourRoot ("<EXTRA id=\"x\">&#x110000;</EXTRA>")), Outcome::rejected },
+            { "more elements than a state may hold", frameText (ourRoot (tooManyElements)), Outcome::rejected },
         };
     }
 
