@@ -36,7 +36,7 @@ namespace
     }
 } // namespace
 
-PluginEditor::PluginEditor (PluginProcessor& p)
+PluginEditor::PluginEditor (PluginProcessor& p, window_size::DisplayAreasSource areas)
     : juce::AudioProcessorEditor (p),
       mainPanel (p),
       aboutWindow (p),
@@ -44,7 +44,8 @@ PluginEditor::PluginEditor (PluginProcessor& p)
       irGraph (p, [this] { return measuredMagnitudes(); }),
       osSkipsSoulAttachment (p.apvts, pOsSkipsSoulBtn, osSkipsSoulBtn),
       osSkipsO2Attachment (p.apvts, pSkipOsForO2Btn, osSkipsO2Btn),
-      osAtX2Attachment (p.apvts, pFixOsX2Btn, osAtX2Btn)
+      osAtX2Attachment (p.apvts, pFixOsX2Btn, osAtX2Btn),
+      displayAreas (std::move (areas))
 {
     // 1 (or no entry) hides the analyser panel, 2 shows it.
     const auto plotterEntry = (int) entry (Globals::pShowPlotterBtn);
@@ -150,7 +151,7 @@ double PluginEditor::storedGraphRange() const
 window_size::Limits PluginEditor::currentLimits() const
 {
     return window_size::limitsFor (pluginProcessor.designHeight,
-                                   juce::Desktop::getInstance().getDisplays().getTotalBounds (true));
+                                   displayAreas != nullptr ? displayAreas() : window_size::DisplayAreas());
 }
 
 void PluginEditor::setInitialSize()

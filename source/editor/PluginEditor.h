@@ -40,7 +40,10 @@ public:
 
     static constexpr int numUserGuides = 14;
 
-    explicit PluginEditor (PluginProcessor& processor);
+    /** @param displayAreas  where the window's size limits come from: the desktop's displays, or
+                            a test's */
+    explicit PluginEditor (PluginProcessor& processor,
+                           window_size::DisplayAreasSource displayAreas = window_size::desktopUserAreas);
     ~PluginEditor() override;
 
     //==============================================================================
@@ -89,7 +92,7 @@ public:
         none before the holder is prepared. */
     std::vector<double> measuredMagnitudes();
 
-    /** The size limits for the current design height and the desktop as it is now. */
+    /** The size limits for the current design height and the displays as they are now. */
     window_size::Limits currentLimits() const;
 
     //==============================================================================
@@ -127,6 +130,7 @@ public:
     juce::AudioProcessorValueTreeState::ButtonAttachment osAtX2Attachment;
 
 private:
+    window_size::DisplayAreasSource displayAreas;
     double lastMeasurementMs = 0.0;
 
     /** A settings entry of the processor's EXTRA tree. */

@@ -70,8 +70,8 @@ TEST_F (PluginEditorTest, OpensAtTheStoredSizeHeldWithinItsLimitsOrAtTheDesignSi
         { "1000 x 700 off the ratio", 1000, 700, none, 1000, 700 },
         { "negative", -911, -509, none, 911, 509 },
         { "not a number", nan, nan, 2, 911, 709 },
-        { "huge", 1.0e30, 1.0e30, none, maxHidden.x, maxHidden.y },
-        { "below the minimum", 100, 100, 2, 911, 709 },
+        { "huge, held square", 1.0e30, 1.0e30, none, juce::jmin (maxHidden.x, maxHidden.y), juce::jmin (maxHidden.x, maxHidden.y) },
+        { "below the minimum, raised square", 100, 100, 2, 911, 911 },
     };
 
     for (const auto& c : cases)
@@ -108,6 +108,55 @@ TEST_F (PluginEditorTest, ResizesAtTheDesignAspectRatioWithinLimitsThatNeverCros
         EXPECT_EQ (constrainer->getMaximumWidth(), maximumSize (designHeight).x);
         EXPECT_EQ (constrainer->getMaximumHeight(), maximumSize (designHeight).y);
         EXPECT_TRUE (e.isResizable());
+    }
+}
+
+TEST_F (PluginEditorTest, OnDisplaysSmallerThanTheDesignSizeTheWindowAndItsLimitsShrinkWithTheAspectRatioKept)
+{
+    using Areas = window_size::DisplayAreas;
+    const juce::Rectangle<int> laptop { 0, 0, 1366, 768 }, fullHd { 0, 0, 1920, 1080 };
+
+    struct Case { const char* name; Areas displays; int panel; juce::var w, h; juce::Rectangle<int> expectedBounds; int minW, minH, maxW, maxH; };
+    const juce::var none;
+    const Case cases[] {
+        { "1366 x 768, panel", { laptop }, 2, none, none, { 0, 0, 888, 691 }, 888, 691, 1229, 691 },
+        { "1366 x 768", { laptop }, 1, none, none, { 0, 0, 911, 509 }, 911, 509, 1229, 691 },
+        { "1366 x 768, panel, stored at twice the design size", { laptop }, 2, 1822, 1418, { 0, 0, 888, 691 }, 888, 691, 1229, 691 },
+        { "1024 x 600, panel", { { 0, 0, 1024, 600 } }, 2, none, none, { 0, 0, 694, 540 }, 694, 540, 921, 540 },
+        { "800 x 480", { { 0, 0, 800, 480 } }, 1, none, none, { 0, 0, 720, 402 }, 720, 402, 720, 432 },
+        { "full HD beside 1366 x 768, panel", { fullHd, laptop.withX (1920) }, 2, none, none, { 0, 0, 911, 709 }, 888, 691, 2957, 972 },
+        { "full HD, panel, stored at twice the design size", { fullHd }, 2, 1822, 1418, { 0, 0, 1249, 972 }, 911, 709, 1728, 972 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        setEntry (c.panel, Globals::pShowPlotterBtn);
+        if (! c.w.isVoid())
+        {
+            setEntry (c.w, Globals::pWindowWidth);
+            setEntry (c.h, Globals::pWindowHeight);
+        }
+
+        const auto displays = c.displays;
+        PluginEditor e (processor, [displays] { return displays; });
+        EXPECT_EQ (e.getBounds(), c.expectedBounds);
+
+        auto* constrainer = e.getConstrainer();
+        ASSERT_NE (constrainer, nullptr);
+        EXPECT_EQ (constrainer->getMinimumWidth(), c.minW);
+        EXPECT_EQ (constrainer->getMinimumHeight(), c.minH);
+        EXPECT_EQ (constrainer->getMaximumWidth(), c.maxW);
+        EXPECT_EQ (constrainer->getMaximumHeight(), c.maxH);
+
+        // A user's drag to the smallest size ends at the minimum, still at the design's ratio.
+        e.setBoundsConstrained ({ 0, 0, 10, 10 });
+        EXPECT_EQ (e.getWidth(), c.minW);
+        EXPECT_NEAR ((double) e.getWidth() / (double) e.getHeight(), 911.0 / (double) processor.designHeight, 0.01);
+        EXPECT_LE (e.getHeight(), c.minH + 1);
+
+        PluginProcessor fresh; // entries start empty again
+        processor.setStateInformation (test_helpers::stateOf (fresh).getData(), (int) test_helpers::stateOf (fresh).getSize());
     }
 }
 
