@@ -403,6 +403,14 @@ TEST_F (PluginGUITest, TheLevelReadOutShowsTheMeanOfBothChannelsForStereoInputAn
             EXPECT_NE (p.getMeterLevelDb (0), p.getMeterLevelDb (1));
         }
 
+        EXPECT_EQ (gui.levelMeter.getInputText(), meters::VUMeter::levelText (in));
+        EXPECT_EQ (gui.levelMeter.getOutputText(), meters::VUMeter::levelText (out));
+        if (channels == 0) // before the processor has run: what silence shows, never full scale
+        {
+            EXPECT_EQ (gui.levelMeter.getInputText(), "-60.0");
+            EXPECT_EQ (gui.levelMeter.getOutputText(), "-60.0");
+        }
+
         meters::VUMeter reference ([in] { return in; }, [out] { return out; }, [] { return 0.0f; });
         const auto shown = snapshotOf (gui.levelMeter), expected = snapshotOf (reference);
         bool same = true;
