@@ -86,8 +86,7 @@ void IRGraph::refresh()
         return;
 
     const auto magnitudes = fetchMagnitudes();
-    responsePath.clear();
-    ++curveVersion;
+    juce::Path path;
 
     const auto lMax = std::log10 (0.5 * (double) sampleRate);
     const auto lMin = std::log10 ((double) minFrequency);
@@ -106,13 +105,20 @@ void IRGraph::refresh()
         const auto ny = juce::jlimit (0.0f, 1.0f, 1.0f - ((float) level - rangeBottomDb) / (rangeTopDb - rangeBottomDb));
 
         if (k == 0)
-            responsePath.startNewSubPath (nx, ny);
+            path.startNewSubPath (nx, ny);
         else
-            responsePath.lineTo (nx, ny);
+            path.lineTo (nx, ny);
     }
 
     const auto area = plotArea.toFloat();
-    responsePath.applyTransform (juce::AffineTransform::scale (area.getWidth(), area.getHeight()).translated (area.getX(), area.getY()));
+    path.applyTransform (juce::AffineTransform::scale (area.getWidth(), area.getHeight()).translated (area.getX(), area.getY()));
+
+    // Settled settings measure the same curve again and again: only a new one is a new curve.
+    if (path != responsePath)
+    {
+        responsePath.swapWithPath (path);
+        ++curveVersion;
+    }
 }
 
 void IRGraph::resized()
@@ -132,7 +138,16 @@ void IRGraph::resized()
 void IRGraph::timerCallback()
 {
     refresh();
-    repaint();
+
+    // Whatever changed the picture since it was last painted (a new curve, a rate or a range) shows now.
+    if (currentLook (cachedLook.scale) != cachedLook)
+        repaint();
+}
+
+IRGraph::CachedLook IRGraph::currentLook (float scale) const
+{
+    return { getWidth(), getHeight(), scale, sampleRate, rangeTopDb, rangeBottomDb,
+             inPlotBtn.getToggleState(), outPlotBtn.getToggleState(), curveVersion };
 }
 
 void IRGraph::buttonClicked (juce::Button* button)
@@ -208,8 +223,7 @@ void IRGraph::paint (juce::Graphics& g)
     // they are drawn once into an image.
     // Drawn at the display's own resolution, so text stays sharp on dense screens.
     const auto scale = juce::jlimit (1.0f, 8.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
-    const CachedLook look { getWidth(), getHeight(), scale, sampleRate, rangeTopDb, rangeBottomDb,
-                            inPlotBtn.getToggleState(), outPlotBtn.getToggleState(), curveVersion };
+    const auto look = currentLook (scale);
     if (look != cachedLook || ! cachedBackground.isValid())
     {
         cachedLook = look;

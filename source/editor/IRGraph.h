@@ -100,6 +100,8 @@ private:
 
     /** Background, plot area, labels and both grids. */
     void paintBackground (juce::Graphics&);
+    /** What the background would show now, at a display scale. */
+    CachedLook currentLook (float scale) const;
 
     CachedLook cachedLook;
     juce::uint64 curveVersion = 0; // counts the curves refresh built

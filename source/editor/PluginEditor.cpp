@@ -229,7 +229,9 @@ void PluginEditor::paint (juce::Graphics& g)
     }
     else
     {
-        artwork::drawStretched (g, backgroundImage, area);
+        backgroundCache.draw (g, getLocalBounds(), backgroundImage, [this, area] (juce::Graphics& picture) {
+            artwork::drawStretched (picture, backgroundImage, area);
+        });
     }
 
     // A loaded preset brings theme and graph range; the window keeps its size.

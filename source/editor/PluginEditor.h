@@ -6,6 +6,7 @@
 #include "WindowSize.h"
 
 #include "../widgets/ButtonLAF.h"
+#include "../widgets/PictureCache.h"
 #include "../widgets/SliderLAF.h"
 #include "../widgets/TransitionComponent.h"
 
@@ -131,6 +132,7 @@ public:
 
 private:
     window_size::DisplayAreasSource displayAreas;
+    PictureCache<juce::Image> backgroundCache; // the background stretched over the window
     double lastMeasurementMs = 0.0;
 
     /** A settings entry of the processor's EXTRA tree. */

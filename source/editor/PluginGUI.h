@@ -5,6 +5,7 @@
 
 #include "../widgets/ButtonLAF.h"
 #include "../widgets/PanelControls.h"
+#include "../widgets/PictureCache.h"
 #include "../widgets/RevSldr.h"
 #include "../widgets/SliderLAF.h"
 #include "../widgets/ToastMessage.h"
@@ -141,6 +142,18 @@ public:
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
 
 private:
+    /** The overlays the panel paints: stereo mode, and TIBO and the low-pass limit where shown
+        (null where not). */
+    struct Overlays
+    {
+        juce::Image stereoMode, tibo, lowPassLimit;
+        bool operator== (const Overlays&) const = default;
+    };
+    PictureCache<Overlays> overlayCache;
+
+    /** The knobs of auditionSet with their identifiers, found once: the timer visits them often. */
+    std::vector<std::pair<juce::Slider*, const juce::String*>> auditionKnobs;
+
     bool initialising = true; // the constructor sets switches from entries: no host notification
     bool isDarkTheme() const;
     /** Switches a knob's stage off in both chains and dims it, or the reverse. */

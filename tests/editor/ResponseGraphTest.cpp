@@ -117,6 +117,38 @@ TEST (ResponseGraph, ShowsTheWaitingTextUntilACurveArrivesAndTheCrosshairOnlyWit
     EXPECT_NEAR (graph->responsePath.getBounds().getY(), (float) graph->plotArea.getBottom(), 0.01f);
 }
 
+TEST (ResponseGraph, ItsTimerRepaintsOnlyWhenTheCurveOrWhatItIsDrawnOnChanged)
+{
+    PluginProcessor processor;
+    std::vector<double> magnitudes (4096, 1.0);
+    auto graph = makeGraph (processor, [&] { return magnitudes; });
+    graph->setVisible (true);
+    test_helpers::RepaintRecorder::Log repaints;
+    test_helpers::RepaintRecorder::installOn (*graph, repaints);
+
+    // Each step, then the timer's tick after the picture was painted: does it repaint?
+    struct Step { const char* name; std::function<void()> change; bool repaints; };
+    const Step steps[] {
+        { "the first curve", [] {}, true },
+        { "the same measurement again", [] {}, false },
+        { "one bin higher", [&] { magnitudes[100] = 2.0; }, true },
+        { "settled", [] {}, false },
+        { "a new rate, refreshed by the editor's rate timer", [&] { graph->sampleRate = 96000.0f; graph->refresh(); }, true },
+        { "a new range", [&] { graph->rangeTopDb = 6.0f; graph->rangeBottomDb = -6.0f; }, true },
+        { "settled again", [] {}, false },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.name);
+        step.change();
+        repaints.clear();
+        graph->timerCallback();
+        EXPECT_EQ (repaints.any(), step.repaints);
+        paintOf (*graph); // what the window system does after a repaint
+    }
+}
+
 TEST (ResponseGraph, TheReadOutNamesFrequencyAndLevel)
 {
     PluginProcessor processor;

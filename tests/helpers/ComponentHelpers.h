@@ -80,4 +80,38 @@ namespace test_helpers
 
         return false;
     }
+
+    /** Records the repaints asked of a component; it becomes the component's cached image (and
+        draws nothing), so install it only where the test paints by calling paint directly.
+            RepaintRecorder::Log log;
+            component.setVisible (true);
+            RepaintRecorder::installOn (component, log);
+            component.repaint();          // log.numWhole == 1 */
+    struct RepaintRecorder : juce::CachedComponentImage
+    {
+        struct Log
+        {
+            int numWhole = 0;
+            juce::RectangleList<int> parts;
+
+            bool any() const noexcept { return numWhole > 0 || ! parts.isEmpty(); }
+            void clear() noexcept { numWhole = 0; parts.clear(); }
+        };
+
+        /** Installs a recorder on the component and clears the log (installing repaints once). */
+        static void installOn (juce::Component& component, Log& log)
+        {
+            component.setCachedComponentImage (new RepaintRecorder (log));
+            log.clear();
+        }
+
+        explicit RepaintRecorder (Log& logToFill) : log (logToFill) {}
+
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override { ++log.numWhole; return true; }
+        bool invalidate (const juce::Rectangle<int>& area) override { log.parts.addWithoutMerging (area); return true; }
+        void releaseResources() override {}
+
+        Log& log;
+    };
 } // namespace test_helpers

@@ -39,21 +39,6 @@ namespace
         VUMeter meter;
     };
 
-    /** Records the repaints of the component it is installed on (it draws nothing itself). */
-    struct RepaintCounter : juce::CachedComponentImage
-    {
-        explicit RepaintCounter (int& wholeRepaints, juce::RectangleList<int>& partRepaints)
-            : numWhole (wholeRepaints), parts (partRepaints) {}
-
-        void paint (juce::Graphics&) override {}
-        bool invalidateAll() override { ++numWhole; return true; }
-        bool invalidate (const juce::Rectangle<int>& area) override { parts.addWithoutMerging (area); return true; }
-        void releaseResources() override {}
-
-        int& numWhole;
-        juce::RectangleList<int>& parts;
-    };
-
     /** The number's pixels: lime green over the black fields and grey labels of the frame. */
     bool isTextPixel (juce::Colour c)
     {
@@ -116,17 +101,15 @@ TEST (VUMeter, ReadsItsLevelsEvery25MsAndRepaintsOnlyTheFieldsWhoseTextChanged)
         EXPECT_EQ (meter.getTimerInterval (VUMeter::repaintTimer), 25);
         EXPECT_FALSE (meter.isTimerRunning (1));
 
-        int numWhole = 0;
-        juce::RectangleList<int> parts;
+        test_helpers::RepaintRecorder::Log repaints;
         meter.setVisible (true);
-        meter.setCachedComponentImage (new RepaintCounter (numWhole, parts));
-        numWhole = 0; // installing it repaints once
-        parts.clear();
+        test_helpers::RepaintRecorder::installOn (meter, repaints);
 
         placed.sources.inputDb = c.inputDb;
         placed.sources.outputDb = c.outputDb;
         meter.timerCallback (c.timerID);
-        EXPECT_EQ (numWhole, 0);
+        EXPECT_EQ (repaints.numWhole, 0);
+        const auto& parts = repaints.parts;
 
         // A field's repaint covers its text, on its own side of the meter.
         const auto inField = VUMeter::inputFieldFor ((float) w, (float) h).getSmallestIntegerContainer().getIntersection (meter.getLocalBounds());
