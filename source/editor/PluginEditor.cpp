@@ -98,7 +98,6 @@ PluginEditor::PluginEditor (PluginProcessor& p, window_size::DisplayAreasSource 
     addAndMakeVisible (irGraph);
     irGraph.sampleRate = (float) pluginProcessor.mainChain.spec.sampleRate;
     irGraph.refresh();
-    irGraph.setRunning (plotterBtn.getToggleState());
 
     rangeSldr.setRange (minGraphRangeDb, maxGraphRangeDb, graphRangeStepDb);
     rangeSldr.setValue (storedGraphRange(), juce::sendNotificationAsync);
@@ -109,7 +108,7 @@ PluginEditor::PluginEditor (PluginProcessor& p, window_size::DisplayAreasSource 
     addAndMakeVisible (rangeSldr);
 
     startTimer (sampleRateTimer, sampleRateTimerMs);
-    startTimer (measurementTimer, measurementTimerMs);
+    runAnalyserPanel (plotterBtn.getToggleState());
 
     for (auto [button, look] : { std::pair { &rangeUpBtn, &rangeUpLAF }, std::pair { &rangeDownBtn, &rangeDownLAF } })
     {
@@ -457,11 +456,21 @@ void PluginEditor::showAnalyserPanel (bool shown)
     pluginProcessor.setDefaultPresetParam (panelEntry, Globals::pShowPlotterBtn, Globals::pEXTRATree);
 
     pluginProcessor.HostDirtyFlag = true;
-    irGraph.setRunning (shown);
+    runAnalyserPanel (shown);
 
     applyThemeSwitch (themeBtn.getToggleState());
     checkTheme();
     setupWindow();
+}
+
+void PluginEditor::runAnalyserPanel (bool shown)
+{
+    irGraph.setRunning (shown);
+
+    if (shown)
+        startTimer (measurementTimer, measurementTimerMs);
+    else
+        stopTimer (measurementTimer);
 }
 
 bool PluginEditor::isGlobalThemeForced() const

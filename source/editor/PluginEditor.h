@@ -29,7 +29,7 @@ public:
     {
         aboutTimer = 0,        // 100 ms
         sampleRateTimer = 7,   // 30 ms, follows the main chain's sample rate
-        measurementTimer = 8   // 10 ms
+        measurementTimer = 8   // 10 ms, while the analyser panel is shown
     };
 
     static constexpr int aboutTimerMs = 100;
@@ -148,6 +148,9 @@ private:
     bool isGlobalThemeForced() const;
     void setThemeImages (bool dark);
     void showAnalyserPanel (bool shown);
+    /** Runs the analyser panel's timers (the graph's, the analyser's and the measurement) while
+        it is shown, and none of them while it is hidden. */
+    void runAnalyserPanel (bool shown);
     void applyAboutRequest();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditor)

@@ -214,6 +214,11 @@ PluginGUI::~PluginGUI()
 //==============================================================================
 PluginGUI::Control* PluginGUI::findControl (const juce::String& identifierOrLabel)
 {
+    // Callers mostly name a control by its identifier's global itself, which needs no text compared.
+    for (auto& control : controls)
+        if (control->row.identifier == &identifierOrLabel)
+            return control.get();
+
     for (auto& control : controls)
     {
         const auto& row = control->row;

@@ -29,8 +29,10 @@ namespace meters
           meterImage (artwork::load (ArtworkCatalogue::levelReadoutFrame))
     {
         jassert (inputLevelSource != nullptr && outputLevelSource != nullptr);
-        inputText = levelText (inputLevelSource());
-        outputText = levelText (outputLevelSource());
+        inputLevelDb = inputLevelSource();
+        outputLevelDb = outputLevelSource();
+        inputText = levelText (inputLevelDb);
+        outputText = levelText (outputLevelDb);
         startTimer (repaintTimer, repaintIntervalMs);
     }
 
@@ -87,10 +89,17 @@ namespace meters
                 repaint (area);
         };
 
-        for (auto [text, source, field] : { std::tuple { &inputText, &inputLevelSource, inputFieldFor (width, height) },
-                                            std::tuple { &outputText, &outputLevelSource, outputFieldFor (width, height) } })
+        for (auto [text, lastLevel, source, field] :
+             { std::tuple { &inputText, &inputLevelDb, &inputLevelSource, inputFieldFor (width, height) },
+               std::tuple { &outputText, &outputLevelDb, &outputLevelSource, outputFieldFor (width, height) } })
         {
-            auto newText = levelText ((*source)());
+            // The same level writes the same text: a level at rest costs no formatting.
+            const auto level = (*source)();
+            if (level == *lastLevel || (std::isnan (level) && std::isnan (*lastLevel)))
+                continue;
+
+            *lastLevel = level;
+            auto newText = levelText (level);
             if (newText != *text)
             {
                 *text = std::move (newText);

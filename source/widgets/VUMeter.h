@@ -63,6 +63,7 @@ namespace meters
         juce::Font textFont { 17.0f, juce::Font::plain }; // height and horizontal scale set at each paint
         juce::Image meterImage;
         PictureCache<juce::Image> frameCache;
+        float inputLevelDb = 0.0f, outputLevelDb = 0.0f; // as last read
         juce::String inputText, outputText;
 
         /** Reads both sources; repaints each field whose text changed. */

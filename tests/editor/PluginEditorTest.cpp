@@ -242,7 +242,7 @@ TEST_F (PluginEditorTest, HoldsItsChildrenAndTimersAndWritesTheVersion)
 
     EXPECT_EQ (e.getTimerInterval (PluginEditor::aboutTimer), 100);
     EXPECT_EQ (e.getTimerInterval (PluginEditor::sampleRateTimer), 30);
-    EXPECT_EQ (e.getTimerInterval (PluginEditor::measurementTimer), 10);
+    EXPECT_FALSE (e.isTimerRunning (PluginEditor::measurementTimer)); // only while the analyser panel is shown
 
     EXPECT_EQ (e.userGuidePaths.front(), platform::getSharedDocumentsFolder().getFullPathName()
                                              + "/Orvanell/K715 Calvara/User Guides/K715 Calvara User Guide-EN.pdf");

@@ -343,17 +343,34 @@ TEST (ResponseMeasurement, MeasuringWhileAnotherThreadAutomatesAndTheHostPrepare
 TEST (ResponseMeasurement, NothingOfTheAnalyserPanelRunsWhileItIsHidden)
 {
     PluginProcessor processor;
+    const auto expectRunning = [] (PluginEditor& e, bool running)
+    {
+        EXPECT_EQ (e.irGraph.isTimerRunning(), running);
+        EXPECT_EQ (e.irGraph.analyser.isTimerRunning(), running);
+        EXPECT_EQ (e.isTimerRunning (PluginEditor::measurementTimer), running);
+        if (running)
+        {
+            EXPECT_EQ (e.getTimerInterval (PluginEditor::measurementTimer), 10);
+        }
+
+        // The About window and the rate follow on their own timers whatever the panel does.
+        EXPECT_EQ (e.getTimerInterval (PluginEditor::aboutTimer), 100);
+        EXPECT_EQ (e.getTimerInterval (PluginEditor::sampleRateTimer), 30);
+    };
+
     PluginEditor editor (processor);
-    EXPECT_FALSE (editor.irGraph.isTimerRunning());
-    EXPECT_FALSE (editor.irGraph.analyser.isTimerRunning());
+    expectRunning (editor, false);
 
     editor.plotterBtn.setToggleState (true, juce::dontSendNotification);
     editor.buttonClicked (&editor.plotterBtn);
-    EXPECT_TRUE (editor.irGraph.isTimerRunning());
-    EXPECT_TRUE (editor.irGraph.analyser.isTimerRunning());
+    expectRunning (editor, true);
 
     editor.plotterBtn.setToggleState (false, juce::dontSendNotification);
     editor.buttonClicked (&editor.plotterBtn);
-    EXPECT_FALSE (editor.irGraph.isTimerRunning());
-    EXPECT_FALSE (editor.irGraph.analyser.isTimerRunning());
+    expectRunning (editor, false);
+
+    // An editor opened with the panel shown runs it from the start.
+    processor.setEXTRAState (2, Globals::pShowPlotterBtn, Globals::pEXTRATree);
+    PluginEditor opened (processor);
+    expectRunning (opened, true);
 }
