@@ -441,7 +441,7 @@ namespace
     };
 } // namespace
 
-void PluginGUI::disableParam (juce::Component& knob, juce::String identifier)
+void PluginGUI::disableParam (juce::Component& knob, const juce::String& identifier)
 {
     if (! isAuditionKeyHeld (true) || ! knob.isMouseOverOrDragging() || ! pluginProcessor.mainChain.getParam (identifier))
         return;
@@ -449,7 +449,7 @@ void PluginGUI::disableParam (juce::Component& knob, juce::String identifier)
     setAuditioned (knob, identifier, true);
 }
 
-void PluginGUI::enableParam (juce::Component& knob, juce::String identifier)
+void PluginGUI::enableParam (juce::Component& knob, const juce::String& identifier)
 {
     if (isAuditionKeyHeld (false) || pluginProcessor.mainChain.getParam (identifier))
         return;

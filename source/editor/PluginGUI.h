@@ -96,8 +96,8 @@ public:
 
     /** Stage audition: while alt and command are held over a knob, its stage is switched off in
         both chains and the knob dimmed; once neither is held it is switched on again. */
-    void disableParam (juce::Component& knob, juce::String identifier);
-    void enableParam (juce::Component& knob, juce::String identifier);
+    void disableParam (juce::Component& knob, const juce::String& identifier);
+    void enableParam (juce::Component& knob, const juce::String& identifier);
 
     /** OS, MOD and Soul SW from Bypass, MOD and Soul: MOD and Soul SW react unless bypassed; OS
         reacts unless bypassed and only while MOD or Soul is on, and is dimmed while both are off.
