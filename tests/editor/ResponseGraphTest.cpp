@@ -55,6 +55,16 @@ TEST (ResponseGraph, LaysOutItsPlotAreaAnalyserAndSwitches)
     EXPECT_EQ (graph->inPlotLAF.buttonSize.width, 27.0f);
     EXPECT_TRUE (graph->isTimerRunning());
     EXPECT_EQ (graph->getTimerInterval(), 50);
+
+    // It says it is opaque, so the window never draws behind it: every pixel it paints must be,
+    // at the display scales of ordinary and dense screens.
+    EXPECT_TRUE (graph->isOpaque());
+    for (const auto scale : { 1.0f, 1.5f, 2.0f })
+    {
+        SCOPED_TRACE (scale);
+        const auto image = graph->createComponentSnapshot (graph->getLocalBounds(), false, scale);
+        EXPECT_FALSE (test_helpers::anyPixel (image, [] (juce::Colour c) { return c.getAlpha() != 255; }));
+    }
 }
 
 TEST (ResponseGraph, MapsMagnitudesOntoALogFrequencyAxisAndTheDecibelRange)
@@ -123,28 +133,36 @@ TEST (ResponseGraph, ItsTimerRepaintsOnlyWhenTheCurveOrWhatItIsDrawnOnChanged)
     std::vector<double> magnitudes (4096, 1.0);
     auto graph = makeGraph (processor, [&] { return magnitudes; });
     graph->setVisible (true);
-    test_helpers::RepaintRecorder::Log repaints;
-    test_helpers::RepaintRecorder::installOn (*graph, repaints);
+    const auto repaints = test_helpers::RepaintRecorder::installOn (*graph);
 
-    // Each step, then the timer's tick after the picture was painted: does it repaint?
-    struct Step { const char* name; std::function<void()> change; bool repaints; };
+    // Each step, then the timer's tick after the picture was painted: what does it repaint?
+    enum Repaint { nothing, plotArea, whole };
+    struct Step { const char* name; std::function<void()> change; Repaint expected; };
     const Step steps[] {
-        { "the first curve", [] {}, true },
-        { "the same measurement again", [] {}, false },
-        { "one bin higher", [&] { magnitudes[100] = 2.0; }, true },
-        { "settled", [] {}, false },
-        { "a new rate, refreshed by the editor's rate timer", [&] { graph->sampleRate = 96000.0f; graph->refresh(); }, true },
-        { "a new range", [&] { graph->rangeTopDb = 6.0f; graph->rangeBottomDb = -6.0f; }, true },
-        { "settled again", [] {}, false },
+        { "the first curve, replacing the waiting text", [] {}, whole },
+        { "the same measurement again", [] {}, nothing },
+        { "one bin higher", [&] { magnitudes[100] = 2.0; }, plotArea },
+        { "settled", [] {}, nothing },
+        { "a new curve while the read-out is shown", [&] { magnitudes[100] = 1.1; graph->mouseIsDown = true; }, whole },
+        { "a new rate, refreshed by the editor's rate timer", [&] { graph->mouseIsDown = false; graph->sampleRate = 96000.0f; graph->refresh(); }, whole },
+        { "a new range", [&] { graph->rangeTopDb = 6.0f; graph->rangeBottomDb = -6.0f; }, whole },
+        { "settled again", [] {}, nothing },
     };
 
     for (const auto& step : steps)
     {
         SCOPED_TRACE (step.name);
         step.change();
-        repaints.clear();
+        repaints->clear();
         graph->timerCallback();
-        EXPECT_EQ (repaints.any(), step.repaints);
+        EXPECT_EQ (repaints->numWhole, step.expected == whole ? 1 : 0);
+        EXPECT_EQ (repaints->parts.isEmpty(), step.expected != plotArea);
+        if (step.expected == plotArea)
+        {
+            EXPECT_TRUE (repaints->parts.containsRectangle (graph->plotArea));
+            EXPECT_TRUE (graph->plotArea.expanded (3).contains (repaints->parts.getBounds()));
+        }
+
         paintOf (*graph); // what the window system does after a repaint
     }
 }

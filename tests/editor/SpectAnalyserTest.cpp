@@ -135,8 +135,7 @@ TEST_F (SpectAnalyserTest, RepaintsOnlyWhenWhatItDrawsChangesSoSettledSilenceCos
     processor.isPlaying = true;
     analyser.inputHidden = analyser.outputHidden = false;
     analyser.setVisible (true);
-    test_helpers::RepaintRecorder::Log repaints;
-    test_helpers::RepaintRecorder::installOn (analyser, repaints);
+    const auto repaints = test_helpers::RepaintRecorder::installOn (analyser);
 
     // Ticks of each kind after the last, and whether any of them repaints.
     struct Step { const char* name; int numTicks; std::function<float (int)> input; std::function<void()> change; bool repaints; };
@@ -155,10 +154,10 @@ TEST_F (SpectAnalyserTest, RepaintsOnlyWhenWhatItDrawsChangesSoSettledSilenceCos
     {
         SCOPED_TRACE (step.name);
         step.change();
-        repaints.clear();
+        repaints->clear();
         for (int t = 0; t < step.numTicks; ++t)
             tick (step.input, step.input);
-        EXPECT_EQ (repaints.any(), step.repaints);
+        EXPECT_EQ (repaints->any(), step.repaints);
     }
 }
 

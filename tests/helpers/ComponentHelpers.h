@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 
 namespace juce
 {
@@ -82,11 +83,11 @@ namespace test_helpers
     }
 
     /** Records the repaints asked of a component; it becomes the component's cached image (and
-        draws nothing), so install it only where the test paints by calling paint directly.
-            RepaintRecorder::Log log;
+        draws nothing), so install it only where the test paints by calling paint directly. The
+        log lives as long as the component or the test holds it.
             component.setVisible (true);
-            RepaintRecorder::installOn (component, log);
-            component.repaint();          // log.numWhole == 1 */
+            const auto repaints = RepaintRecorder::installOn (component);
+            component.repaint();          // repaints->numWhole == 1 */
     struct RepaintRecorder : juce::CachedComponentImage
     {
         struct Log
@@ -98,20 +99,22 @@ namespace test_helpers
             void clear() noexcept { numWhole = 0; parts.clear(); }
         };
 
-        /** Installs a recorder on the component and clears the log (installing repaints once). */
-        static void installOn (juce::Component& component, Log& log)
+        /** Installs a recorder on the component and returns its log, cleared (installing repaints once). */
+        static std::shared_ptr<Log> installOn (juce::Component& component)
         {
+            auto log = std::make_shared<Log>();
             component.setCachedComponentImage (new RepaintRecorder (log));
-            log.clear();
+            log->clear();
+            return log;
         }
 
-        explicit RepaintRecorder (Log& logToFill) : log (logToFill) {}
+        explicit RepaintRecorder (std::shared_ptr<Log> logToFill) : log (std::move (logToFill)) {}
 
         void paint (juce::Graphics&) override {}
-        bool invalidateAll() override { ++log.numWhole; return true; }
-        bool invalidate (const juce::Rectangle<int>& area) override { log.parts.addWithoutMerging (area); return true; }
+        bool invalidateAll() override { ++log->numWhole; return true; }
+        bool invalidate (const juce::Rectangle<int>& area) override { log->parts.addWithoutMerging (area); return true; }
         void releaseResources() override {}
 
-        Log& log;
+        std::shared_ptr<Log> log;
     };
 } // namespace test_helpers

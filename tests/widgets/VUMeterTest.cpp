@@ -101,15 +101,14 @@ TEST (VUMeter, ReadsItsLevelsEvery25MsAndRepaintsOnlyTheFieldsWhoseTextChanged)
         EXPECT_EQ (meter.getTimerInterval (VUMeter::repaintTimer), 25);
         EXPECT_FALSE (meter.isTimerRunning (1));
 
-        test_helpers::RepaintRecorder::Log repaints;
         meter.setVisible (true);
-        test_helpers::RepaintRecorder::installOn (meter, repaints);
+        const auto repaints = test_helpers::RepaintRecorder::installOn (meter);
 
         placed.sources.inputDb = c.inputDb;
         placed.sources.outputDb = c.outputDb;
         meter.timerCallback (c.timerID);
-        EXPECT_EQ (repaints.numWhole, 0);
-        const auto& parts = repaints.parts;
+        EXPECT_EQ (repaints->numWhole, 0);
+        const auto& parts = repaints->parts;
 
         // A field's repaint covers its text, on its own side of the meter.
         const auto inField = VUMeter::inputFieldFor ((float) w, (float) h).getSmallestIntegerContainer().getIntersection (meter.getLocalBounds());
