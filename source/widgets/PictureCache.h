@@ -43,7 +43,6 @@ public:
             drawnKey = key;
             drawnScale = scale;
             drawnSize = { area.getWidth(), area.getHeight() };
-            ++numDrawings;
         }
 
         g.setOpacity (1.0f);
@@ -55,16 +54,9 @@ public:
                                                  .translated ((float) area.getX(), (float) area.getY()));
     }
 
-    /** Forgets the picture, so the next draw draws it anew. */
-    void clear() noexcept { picture = {}; }
-
-    /** How many times the picture has been drawn anew. */
-    int getNumDrawings() const noexcept { return numDrawings; }
-
 private:
     juce::Image picture;
     Key drawnKey {};
     float drawnScale = 0.0f;
     juce::Point<int> drawnSize;
-    int numDrawings = 0;
 };

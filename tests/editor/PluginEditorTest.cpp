@@ -392,6 +392,54 @@ TEST_F (PluginEditorTest, PaintsTheBackgroundStretchedOrTheDimmedBackdropWhileAb
     EXPECT_NEAR (dimOnly.getFloatAlpha(), 0.2f, 0.01f); // a null backdrop draws nothing, the dimming still shows
 }
 
+TEST_F (PluginEditorTest, ItsBackgroundDrawnOnceFollowsEveryChangeOfThemeSizeAndPanel)
+{
+    auto& e = open();
+
+    // The window's own painting, and the background drawn straight into the window's size.
+    const auto ownPainting = [&e]
+    {
+        juce::Image image (juce::Image::ARGB, e.getWidth(), e.getHeight(), true);
+        juce::Graphics g (image);
+        e.paint (g);
+        return image;
+    };
+    const auto straight = [&e] (int resource)
+    {
+        juce::Image image (juce::Image::ARGB, e.getWidth(), e.getHeight(), true);
+        juce::Graphics g (image);
+        artwork::drawStretched (g, artwork::load (resource), e.getLocalBounds().toFloat());
+        return image;
+    };
+    const auto samePixels = [] (const juce::Image& a, const juce::Image& b)
+    {
+        if (a.getBounds() != b.getBounds())
+            return false;
+        for (int y = 0; y < a.getHeight(); y += 3)
+            for (int x = 0; x < a.getWidth(); x += 3)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+        return true;
+    };
+
+    struct Step { const char* name; std::function<void()> change; int expected; };
+    const Step steps[] {
+        { "opened", [] {}, panelBright },
+        { "painted again", [] {}, panelBright },
+        { "dark", [&e] { e.themeBtn.setToggleState (true, juce::dontSendNotification); e.buttonClicked (&e.themeBtn); }, panelDark },
+        { "larger", [&e] { e.setSize (1200, 670); }, panelDark },
+        { "analyser panel", [&e] { e.plotterBtn.setToggleState (true, juce::dontSendNotification); e.buttonClicked (&e.plotterBtn); }, panelWithAnalyserDark },
+        { "bright", [&e] { e.themeBtn.setToggleState (false, juce::dontSendNotification); e.buttonClicked (&e.themeBtn); }, panelWithAnalyserBright },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.name);
+        step.change();
+        EXPECT_TRUE (samePixels (ownPainting(), straight (step.expected)));
+    }
+}
+
 TEST_F (PluginEditorTest, TheFirstPaintAfterAPresetLoadAppliesThemeAndGraphRangeKeepsTheSizeAndTellsTheHost)
 {
     auto& e = open();

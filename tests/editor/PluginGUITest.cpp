@@ -365,6 +365,60 @@ TEST_F (PluginGUITest, TheOverlaysFollowTheThemeTheStereoModeAndTheInput)
     }
 }
 
+TEST_F (PluginGUITest, ItsOverlaysDrawnOnceFollowEveryChangeOfStereoModeTiboRateAndSize)
+{
+    // The panel's own painting after each change, against a panel built in that state.
+    const auto ownPainting = [] (PluginGUI& p)
+    {
+        juce::Image image (juce::Image::ARGB, p.getWidth(), p.getHeight(), true);
+        juce::Graphics g (image);
+        p.paint (g);
+        return image;
+    };
+    const auto samePixels = [] (const juce::Image& a, const juce::Image& b)
+    {
+        if (a.getBounds() != b.getBounds())
+            return false;
+        for (int y = 0; y < a.getHeight(); y += 2)
+            for (int x = 0; x < a.getWidth(); x += 2)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+        return true;
+    };
+
+    struct State { double mslr = 0.0, tibo = 0.0, rate = 48000.0; int w = 911, h = 509; };
+    const auto build = [this] (const State& state)
+    {
+        test_helpers::prepare (processor, state.rate, 256);
+        auto p = std::make_unique<PluginGUI> (processor);
+        p->setSize (state.w, state.h);
+        p->resized();
+        p->findSlider (paramMslrSlider)->setValue (state.mslr, juce::sendNotificationSync);
+        p->findSlider (pTiboSldr)->setValue (state.tibo, juce::sendNotificationSync);
+        return p;
+    };
+
+    const State states[] {
+        {}, { 2.0 }, { 2.0, 50.0 }, { 2.0, 50.0, 96000.0 }, { 3.0, 50.0, 44100.0 }, { 3.0, 0.0, 44100.0, 1366, 763 },
+    };
+
+    auto& live = open();
+    ownPainting (live);
+    for (const auto& state : states)
+    {
+        SCOPED_TRACE (juce::String (state.mslr) + " / " + juce::String (state.tibo) + " / " + juce::String (state.rate) + " / "
+                      + juce::String (state.w));
+        test_helpers::prepare (processor, state.rate, 256);
+        live.setSize (state.w, state.h);
+        live.findSlider (paramMslrSlider)->setValue (state.mslr, juce::sendNotificationSync);
+        live.findSlider (pTiboSldr)->setValue (state.tibo, juce::sendNotificationSync);
+        const auto shown = ownPainting (live);
+
+        auto fresh = build (state);
+        EXPECT_TRUE (samePixels (shown, ownPainting (*fresh)));
+    }
+}
+
 TEST_F (PluginGUITest, TheLevelReadOutShowsTheMeanOfBothChannelsForStereoInputAndTheLeftOneForMono)
 {
     const auto snapshotOf = [] (meters::VUMeter& m)
