@@ -1,5 +1,6 @@
 #include "editor/PluginEditor.h"
 #include "helpers/ComponentHelpers.h"
+#include "helpers/ImageHelpers.h"
 #include "helpers/ProcessorHelpers.h"
 #include "platform/SharedDocuments.h"
 #include "presets/SettingsEntry.h"
@@ -396,14 +397,7 @@ TEST_F (PluginEditorTest, ItsBackgroundDrawnOnceFollowsEveryChangeOfThemeSizeAnd
 {
     auto& e = open();
 
-    // The window's own painting, and the background drawn straight into the window's size.
-    const auto ownPainting = [&e]
-    {
-        juce::Image image (juce::Image::ARGB, e.getWidth(), e.getHeight(), true);
-        juce::Graphics g (image);
-        e.paint (g);
-        return image;
-    };
+    // The background drawn straight into the window's size.
     const auto straight = [&e] (int resource)
     {
         juce::Image image (juce::Image::ARGB, e.getWidth(), e.getHeight(), true);
@@ -411,17 +405,6 @@ TEST_F (PluginEditorTest, ItsBackgroundDrawnOnceFollowsEveryChangeOfThemeSizeAnd
         artwork::drawStretched (g, artwork::load (resource), e.getLocalBounds().toFloat());
         return image;
     };
-    const auto samePixels = [] (const juce::Image& a, const juce::Image& b)
-    {
-        if (a.getBounds() != b.getBounds())
-            return false;
-        for (int y = 0; y < a.getHeight(); y += 3)
-            for (int x = 0; x < a.getWidth(); x += 3)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    return false;
-        return true;
-    };
-
     struct Step { const char* name; std::function<void()> change; int expected; };
     const Step steps[] {
         { "opened", [] {}, panelBright },
@@ -436,7 +419,7 @@ TEST_F (PluginEditorTest, ItsBackgroundDrawnOnceFollowsEveryChangeOfThemeSizeAnd
     {
         SCOPED_TRACE (step.name);
         step.change();
-        EXPECT_TRUE (samePixels (ownPainting(), straight (step.expected)));
+        EXPECT_TRUE (test_helpers::samePixels (test_helpers::ownPainting (e), straight (step.expected)));
     }
 }
 

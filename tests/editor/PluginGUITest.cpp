@@ -1,5 +1,6 @@
 #include "editor/PluginEditor.h"
 #include "helpers/ComponentHelpers.h"
+#include "helpers/ImageHelpers.h"
 #include "helpers/ProcessorHelpers.h"
 #include "widgets/ArtworkImages.h"
 
@@ -368,23 +369,7 @@ TEST_F (PluginGUITest, TheOverlaysFollowTheThemeTheStereoModeAndTheInput)
 TEST_F (PluginGUITest, ItsOverlaysDrawnOnceFollowEveryChangeOfStereoModeTiboRateAndSize)
 {
     // The panel's own painting after each change, against a panel built in that state.
-    const auto ownPainting = [] (PluginGUI& p)
-    {
-        juce::Image image (juce::Image::ARGB, p.getWidth(), p.getHeight(), true);
-        juce::Graphics g (image);
-        p.paint (g);
-        return image;
-    };
-    const auto samePixels = [] (const juce::Image& a, const juce::Image& b)
-    {
-        if (a.getBounds() != b.getBounds())
-            return false;
-        for (int y = 0; y < a.getHeight(); y += 2)
-            for (int x = 0; x < a.getWidth(); x += 2)
-                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                    return false;
-        return true;
-    };
+    using test_helpers::ownPainting;
 
     struct State { double mslr = 0.0, tibo = 0.0, rate = 48000.0; int w = 911, h = 509; };
     const auto build = [this] (const State& state)
@@ -415,7 +400,7 @@ TEST_F (PluginGUITest, ItsOverlaysDrawnOnceFollowEveryChangeOfStereoModeTiboRate
         const auto shown = ownPainting (live);
 
         auto fresh = build (state);
-        EXPECT_TRUE (samePixels (shown, ownPainting (*fresh)));
+        EXPECT_TRUE (test_helpers::samePixels (shown, ownPainting (*fresh)));
     }
 }
 

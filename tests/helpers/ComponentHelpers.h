@@ -23,6 +23,15 @@ namespace test_helpers
         return image;
     }
 
+    /** The component's own painting, its children left out, into a new transparent image of its size. */
+    inline juce::Image ownPainting (juce::Component& component)
+    {
+        juce::Image image (juce::Image::ARGB, component.getWidth(), component.getHeight(), true);
+        juce::Graphics g (image);
+        component.paint (g);
+        return image;
+    }
+
     /** A press at position on component by the main mouse source, as a look sees it: one click,
         now, with the given buttons and keys. */
     inline juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<float> position,
