@@ -461,6 +461,27 @@ void PluginEditor::showAnalyserPanel (bool shown)
     applyThemeSwitch (themeBtn.getToggleState());
     checkTheme();
     setupWindow();
+    keepStandaloneWindowOnScreen();
+}
+
+void PluginEditor::keepStandaloneWindowOnScreen()
+{
+    auto* window = getTopLevelComponent();
+    if (pluginProcessor.wrapperType != juce::AudioProcessor::wrapperType_Standalone || window == this
+        || ! window->isOnDesktop() || displayAreas == nullptr)
+        return;
+
+    const auto bounds = window->getScreenBounds();
+    const auto overlap = [&bounds] (juce::Rectangle<int> area) { return area.getIntersection (bounds).toFloat().getWidth() * area.getIntersection (bounds).toFloat().getHeight(); };
+
+    juce::Rectangle<int> home;
+    for (const auto& area : displayAreas())
+        if (overlap (area) > overlap (home))
+            home = area;
+
+    // A window larger than the area keeps its top left corner in it, where its title bar is.
+    if (! home.isEmpty())
+        window->setTopLeftPosition (bounds.constrainedWithin (home).getPosition());
 }
 
 void PluginEditor::runAnalyserPanel (bool shown)

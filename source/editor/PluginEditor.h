@@ -148,6 +148,9 @@ private:
     bool isGlobalThemeForced() const;
     void setThemeImages (bool dark);
     void showAnalyserPanel (bool shown);
+    /** In the Standalone app, moves its window back inside the user area of the display it lies
+        most on, where a change of size took it past the edge; a host places its own windows. */
+    void keepStandaloneWindowOnScreen();
     /** Runs the analyser panel's timers (the graph's, the analyser's and the measurement) while
         it is shown, and none of them while it is hidden. */
     void runAnalyserPanel (bool shown);

@@ -161,6 +161,48 @@ TEST_F (PluginEditorTest, OnDisplaysSmallerThanTheDesignSizeTheWindowAndItsLimit
     }
 }
 
+TEST (PluginEditorWindow, ShowingTheAnalyserPanelKeepsTheStandalonesWindowOnItsDisplayAndLeavesAHostsWindowWhereItIs)
+{
+    const juce::Rectangle<int> laptop { 0, 0, 1366, 768 }, fullHd { 1366, 0, 1920, 1080 };
+    const window_size::DisplayAreas displays { laptop, fullHd };
+
+    struct Case { const char* name; juce::AudioProcessor::WrapperType wrapper; juce::Point<int> at; juce::Rectangle<int> expectedIn; bool moves; };
+    const Case cases[] {
+        { "Standalone low on the laptop", juce::AudioProcessor::wrapperType_Standalone, { 100, 200 }, laptop, true },
+        { "Standalone low on the second display", juce::AudioProcessor::wrapperType_Standalone, { 1500, 500 }, fullHd, true },
+        { "Standalone with room below", juce::AudioProcessor::wrapperType_Standalone, { 1500, 20 }, fullHd, false },
+        { "a plug-in in a host", juce::AudioProcessor::wrapperType_LV2, { 100, 200 }, {}, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::AudioProcessor::setTypeOfNextNewPlugin (c.wrapper);
+        PluginProcessor processor;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        ASSERT_EQ (processor.wrapperType, c.wrapper);
+
+        PluginEditor editor (processor, [displays] { return displays; });
+        juce::DocumentWindow window ("window", juce::Colours::black, 0);
+        window.setContentNonOwned (&editor, true);
+        window.addToDesktop (0);
+        window.setTopLeftPosition (c.at);
+        window.setVisible (true);
+
+        editor.plotterBtn.setToggleState (true, juce::dontSendNotification);
+        editor.buttonClicked (&editor.plotterBtn);
+
+        const auto bounds = window.getScreenBounds();
+        EXPECT_EQ (bounds.getPosition() != c.at, c.moves) << bounds.toString();
+        if (! c.expectedIn.isEmpty())
+        {
+            EXPECT_TRUE (c.expectedIn.contains (bounds)) << bounds.toString();
+        }
+
+        window.clearContentComponent();
+    }
+}
+
 TEST_F (PluginEditorTest, LaysOutItsChildrenInTheScaledDesignGrid)
 {
     using R = juce::Rectangle<int>;
