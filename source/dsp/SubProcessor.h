@@ -114,7 +114,7 @@ public:
     /** Stage switches, identifiers compared ignoring case; unknown identifiers change nothing. */
     void setParam (juce::String parameterID, int on);
     /** The stage switch of an identifier; true for an identifier that is not a stage. */
-    bool getParam (juce::String parameterID) const;
+    bool getParam (const juce::String& parameterID) const;
 
     //==============================================================================
     float getField (Field field) const noexcept { return fields[(size_t) field].load (std::memory_order_relaxed); }

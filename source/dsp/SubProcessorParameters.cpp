@@ -80,6 +80,11 @@ namespace
 
     int findStageSwitch (const juce::String& identifier) noexcept
     {
+        // The editor's timer asks by the identifiers' globals themselves, which need no text compared.
+        for (int i = 0; i < SubProcessor::numStageSwitches; ++i)
+            if (stageSwitchIdentifiers[i] == &identifier)
+                return i;
+
         for (int i = 0; i < SubProcessor::numStageSwitches; ++i)
             if (stageSwitchIdentifiers[i]->equalsIgnoreCase (identifier))
                 return i;
@@ -183,7 +188,7 @@ void SubProcessor::setParam (juce::String parameterID, int on)
     StageSwitches[(size_t) index].store (on != 0);
 }
 
-bool SubProcessor::getParam (juce::String parameterID) const
+bool SubProcessor::getParam (const juce::String& parameterID) const
 {
     const auto index = findStageSwitch (parameterID);
     return index < 0 || StageSwitches[(size_t) index].load();

@@ -35,6 +35,7 @@ IRGraph::IRGraph (PluginProcessor& p, MagnitudeSupplier supplier)
 {
     fetchMagnitudes = std::move (supplier);
     setInterceptsMouseClicks (true, true);
+    setOpaque (true); // nothing of the window behind it needs drawing
     startTimer (refreshIntervalMs);
 
     addAndMakeVisible (analyser);
@@ -86,8 +87,7 @@ void IRGraph::refresh()
         return;
 
     const auto magnitudes = fetchMagnitudes();
-    responsePath.clear();
-    ++curveVersion;
+    juce::Path path;
 
     const auto lMax = std::log10 (0.5 * (double) sampleRate);
     const auto lMin = std::log10 ((double) minFrequency);
@@ -106,13 +106,20 @@ void IRGraph::refresh()
         const auto ny = juce::jlimit (0.0f, 1.0f, 1.0f - ((float) level - rangeBottomDb) / (rangeTopDb - rangeBottomDb));
 
         if (k == 0)
-            responsePath.startNewSubPath (nx, ny);
+            path.startNewSubPath (nx, ny);
         else
-            responsePath.lineTo (nx, ny);
+            path.lineTo (nx, ny);
     }
 
     const auto area = plotArea.toFloat();
-    responsePath.applyTransform (juce::AffineTransform::scale (area.getWidth(), area.getHeight()).translated (area.getX(), area.getY()));
+    path.applyTransform (juce::AffineTransform::scale (area.getWidth(), area.getHeight()).translated (area.getX(), area.getY()));
+
+    // Settled settings measure the same curve again and again: only a new one is a new curve.
+    if (path != responsePath)
+    {
+        responsePath.swapWithPath (path);
+        ++curveVersion;
+    }
 }
 
 void IRGraph::resized()
@@ -132,7 +139,24 @@ void IRGraph::resized()
 void IRGraph::timerCallback()
 {
     refresh();
-    repaint();
+
+    // Whatever changed since the last paint shows now: a new curve alone needs only the plot area
+    // (and the stroke's width around it); the waiting text, the labels and the read-out above the
+    // plot need the whole graph.
+    const auto look = currentLook();
+    if (look == paintedLook)
+        return;
+
+    if (look.background == paintedLook.background && ! paintedLook.curveEmpty && ! look.curveEmpty && ! mouseIsDown)
+        repaint (plotArea.expanded (3).getIntersection (getLocalBounds()));
+    else
+        repaint();
+}
+
+IRGraph::PaintedLook IRGraph::currentLook() const
+{
+    return { { sampleRate, rangeTopDb, rangeBottomDb, inPlotBtn.getToggleState(), outPlotBtn.getToggleState() },
+             curveVersion, ! (responsePath.getBounds().getWidth() > 0.0f) };
 }
 
 void IRGraph::buttonClicked (juce::Button* button)
@@ -203,34 +227,18 @@ void IRGraph::paint (juce::Graphics& g)
     const auto w = (float) getWidth(), h = (float) getHeight();
     const auto px = (float) plotArea.getX(), py = (float) plotArea.getY(), pw = (float) plotArea.getWidth(), ph = (float) plotArea.getHeight();
 
-    // The background, labels, grids and curve change only with the size, the rate, the range, the
-    // switches and a new measurement, while the spectra over them repaint the graph every 10 ms:
-    // they are drawn once into an image.
-    // Drawn at the display's own resolution, so text stays sharp on dense screens.
-    const auto scale = juce::jlimit (1.0f, 8.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
-    const CachedLook look { getWidth(), getHeight(), scale, sampleRate, rangeTopDb, rangeBottomDb,
-                            inPlotBtn.getToggleState(), outPlotBtn.getToggleState(), curveVersion };
-    if (look != cachedLook || ! cachedBackground.isValid())
-    {
-        cachedLook = look;
-        cachedBackground = juce::Image (juce::Image::ARGB, juce::jmax (1, juce::roundToInt ((float) getWidth() * scale)),
-                                        juce::jmax (1, juce::roundToInt ((float) getHeight() * scale)), true);
-        juce::Graphics cache (cachedBackground);
-        cache.addTransform (juce::AffineTransform::scale (scale));
-        paintBackground (cache);
+    // The background, labels and grids change only with the size, the rate, the range and the
+    // switches: they are drawn once into a picture, and only the curve is drawn at each paint.
+    const auto look = currentLook();
+    backgroundCache.draw (g, getLocalBounds(), look.background, [this] (juce::Graphics& picture) { paintBackground (picture); });
+    paintedLook = look;
 
-        cache.setOpacity (1.0f);
-        cache.setColour (curveGreen);
-        cache.strokePath (responsePath, juce::PathStrokeType (2.5f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    g.setOpacity (1.0f);
+    g.setColour (curveGreen);
+    g.strokePath (responsePath, juce::PathStrokeType (2.5f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 
-        cache.setColour (axisColour);
-        cache.drawRoundedRectangle (plotArea.toFloat(), 5.0f, 1.0f);
-    }
-
-    if (scale == 1.0f)
-        g.drawImageAt (cachedBackground, 0, 0);
-    else
-        g.drawImageTransformed (cachedBackground, juce::AffineTransform::scale (1.0f / scale));
+    g.setColour (axisColour);
+    g.drawRoundedRectangle (plotArea.toFloat(), 5.0f, 1.0f);
 
     const auto hasCurve = responsePath.getBounds().getWidth() > 0.0f;
     if (mouseIsDown && hasCurve)

@@ -4,6 +4,7 @@
 
 #include "../processor/PluginProcessor.h"
 #include "../widgets/ButtonLAF.h"
+#include "../widgets/PictureCache.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -95,19 +96,29 @@ public:
     juce::ToggleButton outPlotBtn;
 
 private:
-    /** What the cached background was drawn for. */
-    struct CachedLook
+    /** What the background picture shows besides the size. */
+    struct BackgroundLook
     {
-        int width = 0, height = 0;
-        float scale = 0.0f, sampleRate = 0.0f, rangeTopDb = 0.0f, rangeBottomDb = 0.0f;
+        float sampleRate = 0.0f, rangeTopDb = 0.0f, rangeBottomDb = 0.0f;
         bool inputShown = false, outputShown = false;
-        juce::uint64 curveVersion = 0;
 
-        bool operator== (const CachedLook&) const = default;
+        bool operator== (const BackgroundLook&) const = default;
+    };
+
+    /** What a paint shows: the background and the curve. */
+    struct PaintedLook
+    {
+        BackgroundLook background;
+        juce::uint64 curveVersion = 0;
+        bool curveEmpty = true;
+
+        bool operator== (const PaintedLook&) const = default;
     };
 
     /** Background, plot area, labels and both grids. */
     void paintBackground (juce::Graphics&);
+    /** What a paint would show now. */
+    PaintedLook currentLook() const;
 
     // The spectra's scale on the right: its levels in dB and the height of their labels.
     static constexpr int spectrumLevels[] { 0, -6, -12, -18, -24, -30, -40, -50, -60, -70, -80 };
@@ -116,9 +127,9 @@ private:
     /** Where a level of the spectra's scale lies, in plot coordinates. */
     float levelY (int decibels) const;
 
-    CachedLook cachedLook;
+    PaintedLook paintedLook;
     juce::uint64 curveVersion = 0; // counts the curves refresh built
-    juce::Image cachedBackground;
+    PictureCache<BackgroundLook> backgroundCache;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (IRGraph)
 };

@@ -36,7 +36,7 @@ namespace
     }
 } // namespace
 
-PluginEditor::PluginEditor (PluginProcessor& p)
+PluginEditor::PluginEditor (PluginProcessor& p, window_size::DisplayAreasSource areas)
     : juce::AudioProcessorEditor (p),
       mainPanel (p),
       aboutWindow (p),
@@ -44,7 +44,8 @@ PluginEditor::PluginEditor (PluginProcessor& p)
       irGraph (p, [this] { return measuredMagnitudes(); }),
       osSkipsSoulAttachment (p.apvts, pOsSkipsSoulBtn, osSkipsSoulBtn),
       osSkipsO2Attachment (p.apvts, pSkipOsForO2Btn, osSkipsO2Btn),
-      osAtX2Attachment (p.apvts, pFixOsX2Btn, osAtX2Btn)
+      osAtX2Attachment (p.apvts, pFixOsX2Btn, osAtX2Btn),
+      displayAreas (std::move (areas))
 {
     // 1 (or no entry) hides the analyser panel, 2 shows it.
     const auto plotterEntry = (int) entry (Globals::pShowPlotterBtn);
@@ -97,7 +98,6 @@ PluginEditor::PluginEditor (PluginProcessor& p)
     addAndMakeVisible (irGraph);
     irGraph.sampleRate = (float) pluginProcessor.mainChain.getSampleRate();
     irGraph.refresh();
-    irGraph.setRunning (plotterBtn.getToggleState());
 
     rangeSldr.setRange (minGraphRangeDb, maxGraphRangeDb, graphRangeStepDb);
     rangeSldr.setValue (storedGraphRange(), juce::sendNotificationAsync);
@@ -108,7 +108,7 @@ PluginEditor::PluginEditor (PluginProcessor& p)
     addAndMakeVisible (rangeSldr);
 
     startTimer (sampleRateTimer, sampleRateTimerMs);
-    startTimer (measurementTimer, measurementTimerMs);
+    runAnalyserPanel (plotterBtn.getToggleState());
 
     for (auto [button, look] : { std::pair { &rangeUpBtn, &rangeUpLAF }, std::pair { &rangeDownBtn, &rangeDownLAF } })
     {
@@ -150,7 +150,7 @@ double PluginEditor::storedGraphRange() const
 window_size::Limits PluginEditor::currentLimits() const
 {
     return window_size::limitsFor (pluginProcessor.designHeight,
-                                   juce::Desktop::getInstance().getDisplays().getTotalBounds (true));
+                                   displayAreas != nullptr ? displayAreas() : window_size::DisplayAreas());
 }
 
 void PluginEditor::setInitialSize()
@@ -228,7 +228,9 @@ void PluginEditor::paint (juce::Graphics& g)
     }
     else
     {
-        artwork::drawStretched (g, backgroundImage, area);
+        backgroundCache.draw (g, getLocalBounds(), backgroundImage, [this, area] (juce::Graphics& picture) {
+            artwork::drawStretched (picture, backgroundImage, area);
+        });
     }
 
     // A loaded preset brings theme and graph range; the window keeps its size.
@@ -463,11 +465,42 @@ void PluginEditor::showAnalyserPanel (bool shown)
     pluginProcessor.setDefaultPresetParam (panelEntry, Globals::pShowPlotterBtn, Globals::pEXTRATree);
 
     pluginProcessor.HostDirtyFlag = true;
-    irGraph.setRunning (shown);
+    runAnalyserPanel (shown);
 
     applyThemeSwitch (themeBtn.getToggleState());
     checkTheme();
     setupWindow();
+    keepStandaloneWindowOnScreen();
+}
+
+void PluginEditor::keepStandaloneWindowOnScreen()
+{
+    auto* window = getTopLevelComponent();
+    if (pluginProcessor.wrapperType != juce::AudioProcessor::wrapperType_Standalone || window == this
+        || ! window->isOnDesktop() || displayAreas == nullptr)
+        return;
+
+    const auto bounds = window->getScreenBounds();
+    const auto overlap = [&bounds] (juce::Rectangle<int> area) { return area.getIntersection (bounds).toFloat().getWidth() * area.getIntersection (bounds).toFloat().getHeight(); };
+
+    juce::Rectangle<int> home;
+    for (const auto& area : displayAreas())
+        if (overlap (area) > overlap (home))
+            home = area;
+
+    // A window larger than the area keeps its top left corner in it, where its title bar is.
+    if (! home.isEmpty())
+        window->setTopLeftPosition (bounds.constrainedWithin (home).getPosition());
+}
+
+void PluginEditor::runAnalyserPanel (bool shown)
+{
+    irGraph.setRunning (shown);
+
+    if (shown)
+        startTimer (measurementTimer, measurementTimerMs);
+    else
+        stopTimer (measurementTimer);
 }
 
 bool PluginEditor::isGlobalThemeForced() const

@@ -6,6 +6,7 @@
 #include "WindowSize.h"
 
 #include "../widgets/ButtonLAF.h"
+#include "../widgets/PictureCache.h"
 #include "../widgets/SliderLAF.h"
 #include "../widgets/TransitionComponent.h"
 
@@ -28,7 +29,7 @@ public:
     {
         aboutTimer = 0,        // 100 ms
         sampleRateTimer = 7,   // 30 ms, follows the main chain's sample rate
-        measurementTimer = 8   // 10 ms
+        measurementTimer = 8   // 10 ms, while the analyser panel is shown
     };
 
     static constexpr int aboutTimerMs = 100;
@@ -40,7 +41,10 @@ public:
 
     static constexpr int numUserGuides = 14;
 
-    explicit PluginEditor (PluginProcessor& processor);
+    /** @param displayAreas  where the window's size limits come from: the desktop's displays, or
+                            a test's */
+    explicit PluginEditor (PluginProcessor& processor,
+                           window_size::DisplayAreasSource displayAreas = window_size::desktopUserAreas);
     ~PluginEditor() override;
 
     //==============================================================================
@@ -91,7 +95,7 @@ public:
         none before the holder is prepared. */
     std::vector<double> measuredMagnitudes();
 
-    /** The size limits for the current design height and the desktop as it is now. */
+    /** The size limits for the current design height and the displays as they are now. */
     window_size::Limits currentLimits() const;
 
     //==============================================================================
@@ -129,6 +133,8 @@ public:
     juce::AudioProcessorValueTreeState::ButtonAttachment osAtX2Attachment;
 
 private:
+    window_size::DisplayAreasSource displayAreas;
+    PictureCache<juce::Image> backgroundCache; // the background stretched over the window
     double lastMeasurementMs = 0.0;
 
     /** A settings entry of the processor's EXTRA tree. */
@@ -144,6 +150,12 @@ private:
     bool isGlobalThemeForced() const;
     void setThemeImages (bool dark);
     void showAnalyserPanel (bool shown);
+    /** In the Standalone app, moves its window back inside the user area of the display it lies
+        most on, where a change of size took it past the edge; a host places its own windows. */
+    void keepStandaloneWindowOnScreen();
+    /** Runs the analyser panel's timers (the graph's, the analyser's and the measurement) while
+        it is shown, and none of them while it is hidden. */
+    void runAnalyserPanel (bool shown);
     void applyAboutRequest();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditor)

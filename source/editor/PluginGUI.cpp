@@ -178,6 +178,10 @@ PluginGUI::PluginGUI (PluginProcessor& p)
     if (auto* abCopy = findControl ("A/B copy"))
         abCopy->buttonLook->changeImageOfLAF (LAFs::ButtonLAF::ABCopy, p.abSlot);
 
+    for (const auto* identifier : auditionSet)
+        if (auto* knob = findSlider (*identifier))
+            auditionKnobs.emplace_back (knob, identifier);
+
     updateBypassAndOsInterlock();
     startTimer (dutiesTimer, dutiesTimerMs);
     setTiboOverlayImage();
@@ -210,6 +214,11 @@ PluginGUI::~PluginGUI()
 //==============================================================================
 PluginGUI::Control* PluginGUI::findControl (const juce::String& identifierOrLabel)
 {
+    // Callers mostly name a control by its identifier's global itself, which needs no text compared.
+    for (auto& control : controls)
+        if (control->row.identifier == &identifierOrLabel)
+            return control.get();
+
     for (auto& control : controls)
     {
         const auto& row = control->row;
@@ -347,14 +356,17 @@ void PluginGUI::paint (juce::Graphics& g)
     const auto W = (float) getWidth(), H = (float) getHeight();
     const juce::Rectangle<float> whole (0.0f, 0.0f, W, H);
 
-    artwork::drawStretched (g, mslrOverlay, whole);
+    const auto* tibo = findSlider (pTiboSldr);
+    const auto rate = pluginProcessor.getPreparedSampleRate();
+    const Overlays shown { mslrOverlay, tibo != nullptr && tibo->getValue() > 0.0 ? tiboOverlay : juce::Image(),
+                           rate > 0.0 && rate < 88200.0 ? lpfLimitOverlay : juce::Image() };
 
-    if (auto* tibo = findSlider (pTiboSldr); tibo != nullptr && tibo->getValue() > 0.0)
-        artwork::drawStretched (g, tiboOverlay, whole);
-
-    if (const auto rate = pluginProcessor.getPreparedSampleRate(); rate > 0.0 && rate < 88200.0)
-        artwork::drawStretched (g, lpfLimitOverlay, { 827.5f * W / panelDesignSize.x, 171.5f * H / panelDesignSize.y,
-                                                      56.5f * W / panelDesignSize.x, 37.0f * H / panelDesignSize.y });
+    overlayCache.draw (g, getLocalBounds(), shown, [&] (juce::Graphics& picture) {
+        artwork::drawStretched (picture, shown.stereoMode, whole);
+        artwork::drawStretched (picture, shown.tibo, whole);
+        artwork::drawStretched (picture, shown.lowPassLimit, { 827.5f * W / panelDesignSize.x, 171.5f * H / panelDesignSize.y,
+                                                               56.5f * W / panelDesignSize.x, 37.0f * H / panelDesignSize.y });
+    });
 }
 
 //==============================================================================
@@ -366,12 +378,10 @@ void PluginGUI::timerCallback (int timerID)
     notifyHostIfRaised();
     applyLowPassLimit();
 
-    for (const auto* identifier : auditionSet)
-        if (auto* knob = findSlider (*identifier))
-            disableParam (*knob, *identifier);
-    for (const auto* identifier : auditionSet)
-        if (auto* knob = findSlider (*identifier))
-            enableParam (*knob, *identifier);
+    for (auto [knob, identifier] : auditionKnobs)
+        disableParam (*knob, *identifier);
+    for (auto [knob, identifier] : auditionKnobs)
+        enableParam (*knob, *identifier);
 
     updateBypassAndOsInterlock();
 
@@ -431,7 +441,7 @@ namespace
     };
 } // namespace
 
-void PluginGUI::disableParam (juce::Component& knob, juce::String identifier)
+void PluginGUI::disableParam (juce::Component& knob, const juce::String& identifier)
 {
     if (! isAuditionKeyHeld (true) || ! knob.isMouseOverOrDragging() || ! pluginProcessor.mainChain.getParam (identifier))
         return;
@@ -439,7 +449,7 @@ void PluginGUI::disableParam (juce::Component& knob, juce::String identifier)
     setAuditioned (knob, identifier, true);
 }
 
-void PluginGUI::enableParam (juce::Component& knob, juce::String identifier)
+void PluginGUI::enableParam (juce::Component& knob, const juce::String& identifier)
 {
     if (isAuditionKeyHeld (false) || pluginProcessor.mainChain.getParam (identifier))
         return;

@@ -5,6 +5,7 @@
 
 #include "../widgets/ButtonLAF.h"
 #include "../widgets/PanelControls.h"
+#include "../widgets/PictureCache.h"
 #include "../widgets/RevSldr.h"
 #include "../widgets/SliderLAF.h"
 #include "../widgets/ToastMessage.h"
@@ -95,8 +96,8 @@ public:
 
     /** Stage audition: while alt and command are held over a knob, its stage is switched off in
         both chains and the knob dimmed; once neither is held it is switched on again. */
-    void disableParam (juce::Component& knob, juce::String identifier);
-    void enableParam (juce::Component& knob, juce::String identifier);
+    void disableParam (juce::Component& knob, const juce::String& identifier);
+    void enableParam (juce::Component& knob, const juce::String& identifier);
 
     /** OS, MOD and Soul SW from Bypass, MOD and Soul: MOD and Soul SW react unless bypassed; OS
         reacts unless bypassed and only while MOD or Soul is on, and is dimmed while both are off.
@@ -141,6 +142,18 @@ public:
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
 
 private:
+    /** The overlays the panel paints: stereo mode, and TIBO and the low-pass limit where shown
+        (null where not). */
+    struct Overlays
+    {
+        juce::Image stereoMode, tibo, lowPassLimit;
+        bool operator== (const Overlays&) const = default;
+    };
+    PictureCache<Overlays> overlayCache;
+
+    /** The knobs of auditionSet with their identifiers, found once: the timer visits them often. */
+    std::vector<std::pair<juce::Slider*, const juce::String*>> auditionKnobs;
+
     bool initialising = true; // the constructor sets switches from entries: no host notification
     bool isDarkTheme() const;
     /** Switches a knob's stage off in both chains and dims it, or the reverse. */

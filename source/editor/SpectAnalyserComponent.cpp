@@ -55,11 +55,27 @@ void SpectAnalyserComponent::timerCallback()
     const auto newInput = inputProducer.process (bounds, sampleRate);
     const auto newOutput = outputProducer.process (bounds, sampleRate);
 
-    // Spectra arrive far less often than the timer polls: repaint only when what is drawn changed.
-    const DrawnState drawn { ! inputHidden, ! outputHidden, pluginProcessor.isPlaying.load (std::memory_order_relaxed) };
-    if (newInput || newOutput || drawn != lastDrawn)
+    // Spectra arrive far less often than the timer polls, and on silence they flicker below the
+    // bottom edge, where nothing of them shows: repaint only when what is drawn changed.
+    DrawnState drawn { ! inputHidden, ! outputHidden, pluginProcessor.isPlaying.load (std::memory_order_relaxed), {}, {} };
+    if (! newInput && ! newOutput && drawn.inputShown == lastDrawn.inputShown && drawn.outputShown == lastDrawn.outputShown
+        && drawn.playing == lastDrawn.playing)
+        return;
+
+    // Everything below a path is filled, so a path wholly below the bottom edge shows nothing.
+    const auto visible = [this] (const juce::Path& path) { return path.getBounds().getY() < (float) getHeight() ? path : juce::Path(); };
+
+    if (drawn.playing)
     {
-        lastDrawn = drawn;
+        if (drawn.inputShown)
+            drawn.input = visible (inputProducer.getLatestPath());
+        if (drawn.outputShown)
+            drawn.output = visible (outputProducer.getLatestPath());
+    }
+
+    if (drawn != lastDrawn)
+    {
+        lastDrawn = std::move (drawn);
         repaint();
     }
 }

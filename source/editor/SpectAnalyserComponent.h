@@ -40,10 +40,12 @@ public:
     PathProducer inputProducer, outputProducer;
 
 private:
-    /** What the last repaint showed besides the paths. */
+    /** What the last repaint showed: the switches, the transport and the paths drawn (empty
+        where none is drawn or where it lies wholly below the bottom edge). */
     struct DrawnState
     {
         bool inputShown = false, outputShown = false, playing = false;
+        juce::Path input, output;
         bool operator== (const DrawnState&) const = default;
     };
     DrawnState lastDrawn;

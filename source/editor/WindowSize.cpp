@@ -4,28 +4,82 @@
 
 namespace window_size
 {
-    Limits limitsFor (float designHeight, juce::Rectangle<int> displayArea) noexcept
+    namespace
     {
+        /** 90 % of an extent, truncated. */
+        int shareOf (int extent) noexcept { return (int) (displayShare * (float) extent); }
+    } // namespace
+
+    DisplayAreas desktopUserAreas()
+    {
+        DisplayAreas areas;
+
+        for (const auto& display : juce::Desktop::getInstance().getDisplays().displays)
+            areas.push_back (display.userArea);
+
+        return areas;
+    }
+
+    Limits limitsFor (float designHeight, const DisplayAreas& displays) noexcept
+    {
+        const auto designWidth = (double) DesignSize::width;
+        juce::Rectangle<int> combined;
+        auto scale = 1.0;
+
+        for (const auto& area : displays)
+        {
+            if (area.isEmpty())
+                continue;
+
+            combined = combined.isEmpty() ? area : combined.getUnion (area);
+            scale = juce::jmin (scale, (double) shareOf (area.getWidth()) / designWidth,
+                                (double) shareOf (area.getHeight()) / (double) designHeight);
+        }
+
+        scale = juce::jmax (smallestScale, scale);
+
         Limits limits;
-        limits.minWidth = (int) DesignSize::width;
-        limits.minHeight = (int) designHeight;
-        limits.maxWidth = juce::jmax (limits.minWidth, (int) (0.9f * (float) displayArea.getWidth()));
-        limits.maxHeight = juce::jmax (limits.minHeight, (int) (0.9f * (float) displayArea.getHeight()));
+        limits.minWidth = (int) std::round (scale * designWidth);
+        limits.minHeight = (int) std::round (scale * (double) designHeight); // never past the 90 %, a whole number
+
+        limits.maxWidth = juce::jmax (limits.minWidth, shareOf (combined.getWidth()));
+        limits.maxHeight = juce::jmax (limits.minHeight, shareOf (combined.getHeight()));
         return limits;
     }
+
+    namespace
+    {
+        /** A size brought within the limits by one factor, in double precision: a size that needs
+            no factor keeps its fractions, a scaled one is rounded. Not finite for sizes so small
+            or large that the factor overflows. */
+        juce::Point<double> scaledIntoLimits (double w, double h, const Limits& limits) noexcept
+        {
+            const auto up = juce::jmax (1.0, (double) limits.minWidth / w, (double) limits.minHeight / h);
+            const auto down = juce::jmin (1.0, (double) limits.maxWidth / (up * w), (double) limits.maxHeight / (up * h));
+            const auto factor = up * down;
+
+            if (factor == 1.0)
+                return { w, h };
+
+            return { std::round (factor * w), std::round (factor * h) };
+        }
+    } // namespace
 
     juce::Point<int> initialSize (const juce::var& storedWidth, const juce::var& storedHeight,
                                   float designHeight, const Limits& limits) noexcept
     {
         const auto w = (double) storedWidth;
         const auto h = (double) storedHeight;
+        const auto isSize = [] (double x, double y) { return std::isfinite (x) && std::isfinite (y) && x > 0.0 && y > 0.0; };
 
-        // Held within the limits in double precision, before any conversion to int.
-        if (std::isfinite (w) && std::isfinite (h) && w > 0.0 && h > 0.0)
-            return { (int) juce::jlimit ((double) limits.minWidth, (double) limits.maxWidth, w),
-                     (int) juce::jlimit ((double) limits.minHeight, (double) limits.maxHeight, h) };
+        auto size = isSize (w, h) ? scaledIntoLimits (w, h, limits) : juce::Point<double>();
 
-        return { (int) DesignSize::width, (int) designHeight };
+        if (! isSize (size.x, size.y))
+            size = scaledIntoLimits ((double) DesignSize::width, (double) designHeight, limits);
+
+        // Held within the limits before any conversion to int.
+        return { (int) juce::jlimit ((double) limits.minWidth, (double) limits.maxWidth, size.x),
+                 (int) juce::jlimit ((double) limits.minHeight, (double) limits.maxHeight, size.y) };
     }
 
     double heightAfterPanelChange (float oldDesignHeight, float newDesignHeight, int currentHeight) noexcept

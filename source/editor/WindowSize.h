@@ -2,6 +2,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+#include <vector>
+
 /** The editor's design grid and its window-size rules, apart from any component so that they can
     be checked on their own. */
 struct DesignSize
@@ -21,13 +24,32 @@ namespace window_size
         int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
     };
 
-    /** At least the design size; at most 90 % of the displays' combined user area, but never less
-        than the minimum (a small display would otherwise leave no legal size). */
-    Limits limitsFor (float designHeight, juce::Rectangle<int> displayArea) noexcept;
+    /** The user areas of the displays (without task bars and docks), one per display. */
+    using DisplayAreas = std::vector<juce::Rectangle<int>>;
 
-    /** The size the window opens at. A stored width and height (settings entries, so untrusted)
-        that are both finite numbers above 0 are held within the limits; anything else gives the
-        design size. */
+    /** Where the editor asks for the display areas; tests give their own. */
+    using DisplayAreasSource = std::function<DisplayAreas()>;
+
+    /** The user areas of the displays the desktop has now. */
+    DisplayAreas desktopUserAreas();
+
+    /** The share of a display's user area that a window may take. */
+    constexpr float displayShare = 0.9f;
+
+    /** The minimum scale of the design size, whatever the display. */
+    constexpr double smallestScale = 0.5;
+
+    /** The minimum is the design size, shrunk with its aspect ratio kept where it does not fit in
+        90 % of a display's user area (the display it fits worst), so that the window fits on
+        every display; never below half the design size. The maximum is 90 % of the displays'
+        combined user area, but never less than the minimum. Without displays both are the design
+        size. */
+    Limits limitsFor (float designHeight, const DisplayAreas& displays) noexcept;
+
+    /** The size the window opens at: a stored width and height (settings entries, so untrusted)
+        that are both finite numbers above 0, else the design size; brought within the limits by
+        one factor for both axes, so that the stored aspect ratio is kept (only a size so far off
+        the limits' shape that no factor fits is then held within them per axis). */
     juce::Point<int> initialSize (const juce::var& storedWidth, const juce::var& storedHeight,
                                   float designHeight, const Limits& limits) noexcept;
 

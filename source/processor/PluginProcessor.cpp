@@ -102,6 +102,10 @@ PluginProcessor::PluginProcessor()
       apvts (*this, &undoManager, Globals::PluginNameInPresetFile, createParameterLayout()),
       bypassParameter (apvts.getParameter (pBypassBtn))
 {
+    // Until the first block the meters read what silence reads: 0 would read as full scale.
+    for (auto& level : publishedMeterLevels)
+        level.store (meterFloorDb, std::memory_order_relaxed);
+
     for (const auto& identifier : ownParameterIDs)
         if (apvts.getParameter (identifier) != nullptr)
             apvts.addParameterListener (identifier, this); // JUCE never adds a listener twice

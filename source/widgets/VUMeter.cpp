@@ -4,6 +4,7 @@
 #include "ArtworkImages.h"
 
 #include <cmath>
+#include <tuple>
 
 namespace meters
 {
@@ -28,6 +29,10 @@ namespace meters
           meterImage (artwork::load (ArtworkCatalogue::levelReadoutFrame))
     {
         jassert (inputLevelSource != nullptr && outputLevelSource != nullptr);
+        inputLevelDb = inputLevelSource();
+        outputLevelDb = outputLevelSource();
+        inputText = levelText (inputLevelDb);
+        outputText = levelText (outputLevelDb);
         startTimer (repaintTimer, repaintIntervalMs);
     }
 
@@ -60,20 +65,52 @@ namespace meters
         const auto width = (float) getWidth();
         const auto height = (float) getHeight();
 
-        artwork::drawStretched (g, meterImage, { width, height });
+        frameCache.draw (g, getLocalBounds(), meterImage, [this, width, height] (juce::Graphics& frame) {
+            artwork::drawStretched (frame, meterImage, { width, height });
+        });
 
         textFont.setHeightWithoutChangingWidth (textHeightRatio * height);
         textFont.setHorizontalScale (textHorizontalScale);
         g.setFont (textFont);
         g.setColour (juce::Colours::limegreen);
 
-        g.drawText (levelText (inputLevelSource()), inputFieldFor (width, height), juce::Justification::centred, true);
-        g.drawText (levelText (outputLevelSource()), outputFieldFor (width, height), juce::Justification::centred, true);
+        g.drawText (inputText, inputFieldFor (width, height), juce::Justification::centred, true);
+        g.drawText (outputText, outputFieldFor (width, height), juce::Justification::centred, true);
+    }
+
+    void VUMeter::readLevels()
+    {
+        const auto width = (float) getWidth(), height = (float) getHeight();
+
+        // A glyph's edge may reach a pixel past its field.
+        const auto repaintField = [this] (juce::Rectangle<float> field) {
+            const auto area = field.getSmallestIntegerContainer().expanded (2).getIntersection (getLocalBounds());
+            if (! area.isEmpty())
+                repaint (area);
+        };
+
+        for (auto [text, lastLevel, source, field] :
+             { std::tuple { &inputText, &inputLevelDb, &inputLevelSource, inputFieldFor (width, height) },
+               std::tuple { &outputText, &outputLevelDb, &outputLevelSource, outputFieldFor (width, height) } })
+        {
+            // The same level writes the same text: a level at rest costs no formatting.
+            const auto level = (*source)();
+            if (level == *lastLevel || (std::isnan (level) && std::isnan (*lastLevel)))
+                continue;
+
+            *lastLevel = level;
+            auto newText = levelText (level);
+            if (newText != *text)
+            {
+                *text = std::move (newText);
+                repaintField (field);
+            }
+        }
     }
 
     void VUMeter::timerCallback (int timerID)
     {
         if (timerID == repaintTimer)
-            repaint();
+            readLevels();
     }
 } // namespace meters

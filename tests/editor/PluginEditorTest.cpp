@@ -1,5 +1,6 @@
 #include "editor/PluginEditor.h"
 #include "helpers/ComponentHelpers.h"
+#include "helpers/ImageHelpers.h"
 #include "helpers/ProcessorHelpers.h"
 #include "helpers/Signals.h"
 #include "platform/SharedDocuments.h"
@@ -73,8 +74,8 @@ TEST_F (PluginEditorTest, OpensAtTheStoredSizeHeldWithinItsLimitsOrAtTheDesignSi
         { "1000 x 700 off the ratio", 1000, 700, none, 1000, 700 },
         { "negative", -911, -509, none, 911, 509 },
         { "not a number", nan, nan, 2, 911, 709 },
-        { "huge", 1.0e30, 1.0e30, none, maxHidden.x, maxHidden.y },
-        { "below the minimum", 100, 100, 2, 911, 709 },
+        { "huge, held square", 1.0e30, 1.0e30, none, juce::jmin (maxHidden.x, maxHidden.y), juce::jmin (maxHidden.x, maxHidden.y) },
+        { "below the minimum, raised square", 100, 100, 2, 911, 911 },
     };
 
     for (const auto& c : cases)
@@ -111,6 +112,97 @@ TEST_F (PluginEditorTest, ResizesAtTheDesignAspectRatioWithinLimitsThatNeverCros
         EXPECT_EQ (constrainer->getMaximumWidth(), maximumSize (designHeight).x);
         EXPECT_EQ (constrainer->getMaximumHeight(), maximumSize (designHeight).y);
         EXPECT_TRUE (e.isResizable());
+    }
+}
+
+TEST_F (PluginEditorTest, OnDisplaysSmallerThanTheDesignSizeTheWindowAndItsLimitsShrinkWithTheAspectRatioKept)
+{
+    using Areas = window_size::DisplayAreas;
+    const juce::Rectangle<int> laptop { 0, 0, 1366, 768 }, fullHd { 0, 0, 1920, 1080 };
+
+    struct Case { const char* name; Areas displays; int panel; juce::var w, h; juce::Rectangle<int> expectedBounds; int minW, minH, maxW, maxH; };
+    const juce::var none;
+    const Case cases[] {
+        { "1366 x 768, panel", { laptop }, 2, none, none, { 0, 0, 888, 691 }, 888, 691, 1229, 691 },
+        { "1366 x 768", { laptop }, 1, none, none, { 0, 0, 911, 509 }, 911, 509, 1229, 691 },
+        { "1366 x 768, panel, stored at twice the design size", { laptop }, 2, 1822, 1418, { 0, 0, 888, 691 }, 888, 691, 1229, 691 },
+        { "1024 x 600, panel", { { 0, 0, 1024, 600 } }, 2, none, none, { 0, 0, 694, 540 }, 694, 540, 921, 540 },
+        { "800 x 480", { { 0, 0, 800, 480 } }, 1, none, none, { 0, 0, 720, 402 }, 720, 402, 720, 432 },
+        { "full HD beside 1366 x 768, panel", { fullHd, laptop.withX (1920) }, 2, none, none, { 0, 0, 911, 709 }, 888, 691, 2957, 972 },
+        { "full HD, panel, stored at twice the design size", { fullHd }, 2, 1822, 1418, { 0, 0, 1249, 972 }, 911, 709, 1728, 972 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        setEntry (c.panel, Globals::pShowPlotterBtn);
+        if (! c.w.isVoid())
+        {
+            setEntry (c.w, Globals::pWindowWidth);
+            setEntry (c.h, Globals::pWindowHeight);
+        }
+
+        const auto displays = c.displays;
+        PluginEditor e (processor, [displays] { return displays; });
+        EXPECT_EQ (e.getBounds(), c.expectedBounds);
+
+        auto* constrainer = e.getConstrainer();
+        ASSERT_NE (constrainer, nullptr);
+        EXPECT_EQ (constrainer->getMinimumWidth(), c.minW);
+        EXPECT_EQ (constrainer->getMinimumHeight(), c.minH);
+        EXPECT_EQ (constrainer->getMaximumWidth(), c.maxW);
+        EXPECT_EQ (constrainer->getMaximumHeight(), c.maxH);
+
+        // A user's drag to the smallest size ends at the minimum, still at the design's ratio.
+        e.setBoundsConstrained ({ 0, 0, 10, 10 });
+        EXPECT_EQ (e.getWidth(), c.minW);
+        EXPECT_NEAR ((double) e.getWidth() / (double) e.getHeight(), 911.0 / (double) processor.designHeight, 0.01);
+        EXPECT_LE (e.getHeight(), c.minH + 1);
+
+        PluginProcessor fresh; // entries start empty again
+        processor.setStateInformation (test_helpers::stateOf (fresh).getData(), (int) test_helpers::stateOf (fresh).getSize());
+    }
+}
+
+TEST (PluginEditorWindow, ShowingTheAnalyserPanelKeepsTheStandalonesWindowOnItsDisplayAndLeavesAHostsWindowWhereItIs)
+{
+    const juce::Rectangle<int> laptop { 0, 0, 1366, 768 }, fullHd { 1366, 0, 1920, 1080 };
+    const window_size::DisplayAreas displays { laptop, fullHd };
+
+    struct Case { const char* name; juce::AudioProcessor::WrapperType wrapper; juce::Point<int> at; juce::Rectangle<int> expectedIn; bool moves; };
+    const Case cases[] {
+        { "Standalone low on the laptop", juce::AudioProcessor::wrapperType_Standalone, { 100, 200 }, laptop, true },
+        { "Standalone low on the second display", juce::AudioProcessor::wrapperType_Standalone, { 1500, 500 }, fullHd, true },
+        { "Standalone with room below", juce::AudioProcessor::wrapperType_Standalone, { 1500, 20 }, fullHd, false },
+        { "a plug-in in a host", juce::AudioProcessor::wrapperType_LV2, { 100, 200 }, {}, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::AudioProcessor::setTypeOfNextNewPlugin (c.wrapper);
+        PluginProcessor processor;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        ASSERT_EQ (processor.wrapperType, c.wrapper);
+
+        PluginEditor editor (processor, [displays] { return displays; });
+        juce::DocumentWindow window ("window", juce::Colours::black, 0);
+        window.setContentNonOwned (&editor, true);
+        window.addToDesktop (0);
+        window.setTopLeftPosition (c.at);
+        window.setVisible (true);
+
+        editor.plotterBtn.setToggleState (true, juce::dontSendNotification);
+        editor.buttonClicked (&editor.plotterBtn);
+
+        const auto bounds = window.getScreenBounds();
+        EXPECT_EQ (bounds.getPosition() != c.at, c.moves) << bounds.toString();
+        if (! c.expectedIn.isEmpty())
+        {
+            EXPECT_TRUE (c.expectedIn.contains (bounds)) << bounds.toString();
+        }
+
+        window.clearContentComponent();
     }
 }
 
@@ -196,7 +288,7 @@ TEST_F (PluginEditorTest, HoldsItsChildrenAndTimersAndWritesTheVersion)
 
     EXPECT_EQ (e.getTimerInterval (PluginEditor::aboutTimer), 100);
     EXPECT_EQ (e.getTimerInterval (PluginEditor::sampleRateTimer), 30);
-    EXPECT_EQ (e.getTimerInterval (PluginEditor::measurementTimer), 10);
+    EXPECT_FALSE (e.isTimerRunning (PluginEditor::measurementTimer)); // only while the analyser panel is shown
 
     EXPECT_EQ (e.userGuidePaths.front(), platform::getSharedDocumentsFolder().getFullPathName()
                                              + "/Orvanell/K715 Calvara/User Guides/K715 Calvara User Guide-EN.pdf");
@@ -344,6 +436,36 @@ TEST_F (PluginEditorTest, PaintsTheBackgroundStretchedOrTheDimmedBackdropWhileAb
     e.aboutBackdrop = {};
     const auto dimOnly = ownPainting().getPixelAt (5, 5);
     EXPECT_NEAR (dimOnly.getFloatAlpha(), 0.2f, 0.01f); // a null backdrop draws nothing, the dimming still shows
+}
+
+TEST_F (PluginEditorTest, ItsBackgroundDrawnOnceFollowsEveryChangeOfThemeSizeAndPanel)
+{
+    auto& e = open();
+
+    // The background drawn straight into the window's size.
+    const auto straight = [&e] (int resource)
+    {
+        juce::Image image (juce::Image::ARGB, e.getWidth(), e.getHeight(), true);
+        juce::Graphics g (image);
+        artwork::drawStretched (g, artwork::load (resource), e.getLocalBounds().toFloat());
+        return image;
+    };
+    struct Step { const char* name; std::function<void()> change; int expected; };
+    const Step steps[] {
+        { "opened", [] {}, panelBright },
+        { "painted again", [] {}, panelBright },
+        { "dark", [&e] { e.themeBtn.setToggleState (true, juce::dontSendNotification); e.buttonClicked (&e.themeBtn); }, panelDark },
+        { "larger", [&e] { e.setSize (1200, 670); }, panelDark },
+        { "analyser panel", [&e] { e.plotterBtn.setToggleState (true, juce::dontSendNotification); e.buttonClicked (&e.plotterBtn); }, panelWithAnalyserDark },
+        { "bright", [&e] { e.themeBtn.setToggleState (false, juce::dontSendNotification); e.buttonClicked (&e.themeBtn); }, panelWithAnalyserBright },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.name);
+        step.change();
+        EXPECT_TRUE (test_helpers::samePixels (test_helpers::ownPainting (e), straight (step.expected)));
+    }
 }
 
 TEST_F (PluginEditorTest, TheFirstPaintAfterAPresetLoadAppliesThemeAndGraphRangeKeepsTheSizeAndTellsTheHost)

@@ -1,5 +1,6 @@
 #include "editor/PluginEditor.h"
 #include "helpers/ComponentHelpers.h"
+#include "helpers/ImageHelpers.h"
 #include "helpers/ProcessorHelpers.h"
 #include "widgets/ArtworkImages.h"
 
@@ -365,6 +366,44 @@ TEST_F (PluginGUITest, TheOverlaysFollowTheThemeTheStereoModeAndTheInput)
     }
 }
 
+TEST_F (PluginGUITest, ItsOverlaysDrawnOnceFollowEveryChangeOfStereoModeTiboRateAndSize)
+{
+    // The panel's own painting after each change, against a panel built in that state.
+    using test_helpers::ownPainting;
+
+    struct State { double mslr = 0.0, tibo = 0.0, rate = 48000.0; int w = 911, h = 509; };
+    const auto build = [this] (const State& state)
+    {
+        test_helpers::prepare (processor, state.rate, 256);
+        auto p = std::make_unique<PluginGUI> (processor);
+        p->setSize (state.w, state.h);
+        p->resized();
+        p->findSlider (paramMslrSlider)->setValue (state.mslr, juce::sendNotificationSync);
+        p->findSlider (pTiboSldr)->setValue (state.tibo, juce::sendNotificationSync);
+        return p;
+    };
+
+    const State states[] {
+        {}, { 2.0 }, { 2.0, 50.0 }, { 2.0, 50.0, 96000.0 }, { 3.0, 50.0, 44100.0 }, { 3.0, 0.0, 44100.0, 1366, 763 },
+    };
+
+    auto& live = open();
+    ownPainting (live);
+    for (const auto& state : states)
+    {
+        SCOPED_TRACE (juce::String (state.mslr) + " / " + juce::String (state.tibo) + " / " + juce::String (state.rate) + " / "
+                      + juce::String (state.w));
+        test_helpers::prepare (processor, state.rate, 256);
+        live.setSize (state.w, state.h);
+        live.findSlider (paramMslrSlider)->setValue (state.mslr, juce::sendNotificationSync);
+        live.findSlider (pTiboSldr)->setValue (state.tibo, juce::sendNotificationSync);
+        const auto shown = ownPainting (live);
+
+        auto fresh = build (state);
+        EXPECT_TRUE (test_helpers::samePixels (shown, ownPainting (*fresh)));
+    }
+}
+
 TEST_F (PluginGUITest, TheLevelReadOutShowsTheMeanOfBothChannelsForStereoInputAndTheLeftOneForMono)
 {
     const auto snapshotOf = [] (meters::VUMeter& m)
@@ -401,6 +440,14 @@ TEST_F (PluginGUITest, TheLevelReadOutShowsTheMeanOfBothChannelsForStereoInputAn
         if (stereo)
         {
             EXPECT_NE (p.getMeterLevelDb (0), p.getMeterLevelDb (1));
+        }
+
+        EXPECT_EQ (gui.levelMeter.getInputText(), meters::VUMeter::levelText (in));
+        EXPECT_EQ (gui.levelMeter.getOutputText(), meters::VUMeter::levelText (out));
+        if (channels == 0) // before the processor has run: what silence shows, never full scale
+        {
+            EXPECT_EQ (gui.levelMeter.getInputText(), "-60.0");
+            EXPECT_EQ (gui.levelMeter.getOutputText(), "-60.0");
         }
 
         meters::VUMeter reference ([in] { return in; }, [out] { return out; }, [] { return 0.0f; });

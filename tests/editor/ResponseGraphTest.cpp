@@ -55,6 +55,16 @@ TEST (ResponseGraph, LaysOutItsPlotAreaAnalyserAndSwitches)
     EXPECT_EQ (graph->inPlotLAF.buttonSize.width, 27.0f);
     EXPECT_TRUE (graph->isTimerRunning());
     EXPECT_EQ (graph->getTimerInterval(), 50);
+
+    // It says it is opaque, so the window never draws behind it: every pixel it paints must be,
+    // at the display scales of ordinary and dense screens.
+    EXPECT_TRUE (graph->isOpaque());
+    for (const auto scale : { 1.0f, 1.5f, 2.0f })
+    {
+        SCOPED_TRACE (scale);
+        const auto image = graph->createComponentSnapshot (graph->getLocalBounds(), false, scale);
+        EXPECT_FALSE (test_helpers::anyPixel (image, [] (juce::Colour c) { return c.getAlpha() != 255; }));
+    }
 }
 
 TEST (ResponseGraph, MapsMagnitudesOntoALogFrequencyAxisAndTheDecibelRange)
@@ -115,6 +125,46 @@ TEST (ResponseGraph, ShowsTheWaitingTextUntilACurveArrivesAndTheCrosshairOnlyWit
     graph->refresh();
     EXPECT_NEAR (graph->responsePath.getBounds().getBottom(), (float) graph->plotArea.getBottom(), 0.01f);
     EXPECT_NEAR (graph->responsePath.getBounds().getY(), (float) graph->plotArea.getBottom(), 0.01f);
+}
+
+TEST (ResponseGraph, ItsTimerRepaintsOnlyWhenTheCurveOrWhatItIsDrawnOnChanged)
+{
+    PluginProcessor processor;
+    std::vector<double> magnitudes (4096, 1.0);
+    auto graph = makeGraph (processor, [&] { return magnitudes; });
+    graph->setVisible (true);
+    const auto repaints = test_helpers::RepaintRecorder::installOn (*graph);
+
+    // Each step, then the timer's tick after the picture was painted: what does it repaint?
+    enum Repaint { nothing, plotArea, whole };
+    struct Step { const char* name; std::function<void()> change; Repaint expected; };
+    const Step steps[] {
+        { "the first curve, replacing the waiting text", [] {}, whole },
+        { "the same measurement again", [] {}, nothing },
+        { "one bin higher", [&] { magnitudes[100] = 2.0; }, plotArea },
+        { "settled", [] {}, nothing },
+        { "a new curve while the read-out is shown", [&] { magnitudes[100] = 1.1; graph->mouseIsDown = true; }, whole },
+        { "a new rate, refreshed by the editor's rate timer", [&] { graph->mouseIsDown = false; graph->sampleRate = 96000.0f; graph->refresh(); }, whole },
+        { "a new range", [&] { graph->rangeTopDb = 6.0f; graph->rangeBottomDb = -6.0f; }, whole },
+        { "settled again", [] {}, nothing },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.name);
+        step.change();
+        repaints->clear();
+        graph->timerCallback();
+        EXPECT_EQ (repaints->numWhole, step.expected == whole ? 1 : 0);
+        EXPECT_EQ (repaints->parts.isEmpty(), step.expected != plotArea);
+        if (step.expected == plotArea)
+        {
+            EXPECT_TRUE (repaints->parts.containsRectangle (graph->plotArea));
+            EXPECT_TRUE (graph->plotArea.expanded (3).contains (repaints->parts.getBounds()));
+        }
+
+        paintOf (*graph); // what the window system does after a repaint
+    }
 }
 
 TEST (ResponseGraph, TheReadOutNamesFrequencyAndLevel)
@@ -365,17 +415,34 @@ TEST (ResponseMeasurement, MeasuringWhileAnotherThreadAutomatesAndTheHostPrepare
 TEST (ResponseMeasurement, NothingOfTheAnalyserPanelRunsWhileItIsHidden)
 {
     PluginProcessor processor;
+    const auto expectRunning = [] (PluginEditor& e, bool running)
+    {
+        EXPECT_EQ (e.irGraph.isTimerRunning(), running);
+        EXPECT_EQ (e.irGraph.analyser.isTimerRunning(), running);
+        EXPECT_EQ (e.isTimerRunning (PluginEditor::measurementTimer), running);
+        if (running)
+        {
+            EXPECT_EQ (e.getTimerInterval (PluginEditor::measurementTimer), 10);
+        }
+
+        // The About window and the rate follow on their own timers whatever the panel does.
+        EXPECT_EQ (e.getTimerInterval (PluginEditor::aboutTimer), 100);
+        EXPECT_EQ (e.getTimerInterval (PluginEditor::sampleRateTimer), 30);
+    };
+
     PluginEditor editor (processor);
-    EXPECT_FALSE (editor.irGraph.isTimerRunning());
-    EXPECT_FALSE (editor.irGraph.analyser.isTimerRunning());
+    expectRunning (editor, false);
 
     editor.plotterBtn.setToggleState (true, juce::dontSendNotification);
     editor.buttonClicked (&editor.plotterBtn);
-    EXPECT_TRUE (editor.irGraph.isTimerRunning());
-    EXPECT_TRUE (editor.irGraph.analyser.isTimerRunning());
+    expectRunning (editor, true);
 
     editor.plotterBtn.setToggleState (false, juce::dontSendNotification);
     editor.buttonClicked (&editor.plotterBtn);
-    EXPECT_FALSE (editor.irGraph.isTimerRunning());
-    EXPECT_FALSE (editor.irGraph.analyser.isTimerRunning());
+    expectRunning (editor, false);
+
+    // An editor opened with the panel shown runs it from the start.
+    processor.setEXTRAState (2, Globals::pShowPlotterBtn, Globals::pEXTRATree);
+    PluginEditor opened (processor);
+    expectRunning (opened, true);
 }

@@ -127,6 +127,40 @@ TEST_F (SpectAnalyserTest, FillsTheShownSpectraOutputOverInputOnlyWhileTheTransp
     }
 }
 
+TEST_F (SpectAnalyserTest, RepaintsOnlyWhenWhatItDrawsChangesSoSettledSilenceCostsNoDrawing)
+{
+    const auto silence = [] (int) { return 0.0f; };
+    const auto sine = [] (int n) { return sineAtBin (32, n); };
+
+    processor.isPlaying = true;
+    analyser.inputHidden = analyser.outputHidden = false;
+    analyser.setVisible (true);
+    const auto repaints = test_helpers::RepaintRecorder::installOn (analyser);
+
+    // Ticks of each kind after the last, and whether any of them repaints.
+    struct Step { const char* name; int numTicks; std::function<float (int)> input; std::function<void()> change; bool repaints; };
+    const Step steps[] {
+        { "silence, settling", 40, silence, [] {}, true },
+        { "settled silence", 40, silence, [] {}, false },
+        { "a sine", 4, sine, [] {}, true },
+        { "silence again, settling", 100, silence, [] {}, true },
+        { "settled silence again", 40, silence, [] {}, false },
+        { "the input hidden", 1, silence, [this] { analyser.inputHidden = true; }, true },
+        { "the transport stopped", 1, silence, [this] { processor.isPlaying = false; }, true },
+        { "a sine while stopped", 10, sine, [] {}, false },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.name);
+        step.change();
+        repaints->clear();
+        for (int t = 0; t < step.numTicks; ++t)
+            tick (step.input, step.input);
+        EXPECT_EQ (repaints->any(), step.repaints);
+    }
+}
+
 TEST_F (SpectAnalyserTest, DrawsNothingBeforeTheFirstSpectrum)
 {
     processor.isPlaying = true;

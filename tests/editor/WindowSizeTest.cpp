@@ -11,33 +11,61 @@ namespace
     constexpr auto infinite = std::numeric_limits<double>::infinity();
 } // namespace
 
-TEST (WindowSize, LimitsRunFromTheDesignSizeToNinetyPercentOfTheDisplaysButNeverBelowTheMinimum)
+TEST (WindowSize, LimitsRunFromTheDesignSizeShrunkToFitEveryDisplayToNinetyPercentOfAllOfThem)
 {
-    const struct { float designHeight; juce::Rectangle<int> display; int minW, minH, maxW, maxH; } cases[] {
-        { 509.0f, fullHd, 911, 509, 1728, 972 },
-        { 709.0f, fullHd, 911, 709, 1728, 972 },
-        { 509.0f, { 0, 0, 3840, 1080 }, 911, 509, 3456, 972 },
-        { 709.0f, { 0, 0, 1024, 768 }, 911, 709, 921, 709 },   // 691 high would lie below the minimum
-        { 509.0f, { 0, 0, 800, 480 }, 911, 509, 911, 509 },    // smaller than the window: fixed size
-        { 509.0f, {}, 911, 509, 911, 509 },
+    using Areas = window_size::DisplayAreas;
+    const juce::Rectangle<int> laptop { 0, 0, 1366, 768 }, netbook { 0, 0, 1024, 600 };
+
+    const struct { const char* name; float designHeight; Areas displays; int minW, minH, maxW, maxH; } cases[] {
+        { "full HD", 509.0f, { fullHd }, 911, 509, 1728, 972 },
+        { "full HD, panel", 709.0f, { fullHd }, 911, 709, 1728, 972 },
+        { "ultra-wide", 509.0f, { { 0, 0, 3840, 1080 } }, 911, 509, 3456, 972 },
+        { "1366 x 768", 509.0f, { laptop }, 911, 509, 1229, 691 },
+        { "1366 x 768, panel", 709.0f, { laptop }, 888, 691, 1229, 691 },
+        { "1366 x 768 with a task bar, panel", 709.0f, { { 0, 0, 1366, 728 } }, 842, 655, 1229, 655 },
+        { "1024 x 768, panel", 709.0f, { { 0, 0, 1024, 768 } }, 888, 691, 921, 691 },
+        { "1024 x 600", 509.0f, { netbook }, 911, 509, 921, 540 },
+        { "1024 x 600, panel", 709.0f, { netbook }, 694, 540, 921, 540 },
+        { "800 x 480", 509.0f, { { 0, 0, 800, 480 } }, 720, 402, 720, 432 },
+        { "portrait 600 x 1024, panel", 709.0f, { { 0, 0, 600, 1024 } }, 540, 420, 540, 921 },
+        { "laptop beside full HD, panel", 709.0f, { fullHd, laptop.withX (1920) }, 888, 691, 2957, 972 },
+        { "laptop left of full HD", 509.0f, { laptop.withX (-1366), fullHd }, 911, 509, 2957, 972 },
+        { "two full HD stacked", 509.0f, { fullHd, fullHd.withY (1080) }, 911, 509, 1728, 1944 },
+        { "an empty display among others", 709.0f, { {}, fullHd }, 911, 709, 1728, 972 },
+        { "320 x 240: never below half", 509.0f, { { 0, 0, 320, 240 } }, 456, 255, 456, 255 },
+        { "no displays", 509.0f, {}, 911, 509, 911, 509 },
+        { "only an empty display", 709.0f, { {} }, 911, 709, 911, 709 },
     };
 
     for (const auto& c : cases)
     {
-        const auto limits = window_size::limitsFor (c.designHeight, c.display);
-        SCOPED_TRACE (c.display.toString() + " at " + juce::String (c.designHeight));
+        SCOPED_TRACE (c.name);
+        const auto limits = window_size::limitsFor (c.designHeight, c.displays);
         EXPECT_EQ (limits.minWidth, c.minW);
         EXPECT_EQ (limits.minHeight, c.minH);
         EXPECT_EQ (limits.maxWidth, c.maxW);
         EXPECT_EQ (limits.maxHeight, c.maxH);
         EXPECT_GE (limits.maxWidth, limits.minWidth);
         EXPECT_GE (limits.maxHeight, limits.minHeight);
+
+        // The minimum keeps the design's aspect ratio to within a pixel's rounding.
+        EXPECT_NEAR ((double) limits.minWidth / (double) limits.minHeight, 911.0 / (double) c.designHeight,
+                     1.0 / (double) limits.minHeight);
+
+        // Above the smallest scale, it fits in 90 % of every display.
+        if (limits.minWidth > 456)
+            for (const auto& display : c.displays)
+                if (! display.isEmpty())
+                {
+                    EXPECT_LE (limits.minWidth, (int) (0.9f * (float) display.getWidth()));
+                    EXPECT_LE (limits.minHeight, (int) (0.9f * (float) display.getHeight()));
+                }
     }
 }
 
-TEST (WindowSize, StoredSizesOutsideTheLimitsOrNotNumbersAboveZeroNeverReachTheWindow)
+TEST (WindowSize, StoredSizesAreBroughtWithinTheLimitsByOneFactorAndNotNumbersAboveZeroNeverReachTheWindow)
 {
-    const auto limits = window_size::limitsFor (509.0f, fullHd);
+    const auto limits = window_size::limitsFor (509.0f, { fullHd });
     const juce::var none { "Invalid Tree!!" };
 
     const struct { const char* name; juce::var w, h; int expectedW, expectedH; } cases[] {
@@ -49,10 +77,14 @@ TEST (WindowSize, StoredSizesOutsideTheLimitsOrNotNumbersAboveZeroNeverReachTheW
         { "height zero", 1400, 0, 911, 509 },
         { "width negative", -1000, 700, 911, 509 },
         { "both negative", -5, -5, 911, 509 },
-        { "below the minimum", 400, 300, 911, 509 },
-        { "beyond the display", 5000, 3000, 1728, 972 },
-        { "beyond int", 1.0e12, 1.0e12, 1728, 972 },
-        { "beyond float", 1.0e300, 1.0e300, 1728, 972 },
+        { "below the minimum, aspect kept", 400, 300, 911, 683 },
+        { "beyond the display, aspect kept", 5000, 3000, 1620, 972 },
+        { "twice the design size on full HD", 1822, 1018, 1728, 965 },
+        { "beyond int", 1.0e12, 1.0e12, 972, 972 },
+        { "beyond float", 1.0e300, 1.0e300, 972, 972 },
+        { "no factor fits: held per axis", 100000, 1000, 1728, 509 },
+        { "so far off that a side scales to nothing", 100000, 10, 911, 509 },
+        { "denormal width", 1.0e-320, 700, 911, 509 },
         { "not a number", notANumber, 700, 911, 509 },
         { "infinite", infinite, infinite, 911, 509 },
         { "text", "wide", "tall", 911, 509 },
@@ -66,8 +98,23 @@ TEST (WindowSize, StoredSizesOutsideTheLimitsOrNotNumbersAboveZeroNeverReachTheW
         EXPECT_EQ (size.y, c.expectedH);
     }
 
-    const auto withPanel = window_size::initialSize (none, none, 709.0f, window_size::limitsFor (709.0f, fullHd));
-    EXPECT_EQ (withPanel, juce::Point<int> (911, 709));
+    // With the analyser panel, and on displays smaller than the design size.
+    const struct { const char* name; juce::var w, h; float designHeight; juce::Rectangle<int> display; int expectedW, expectedH; } panelCases[] {
+        { "design size", none, none, 709.0f, fullHd, 911, 709 },
+        { "twice the design size on full HD", 1822, 1418, 709.0f, fullHd, 1249, 972 },
+        { "design size on 1366 x 768", none, none, 709.0f, { 0, 0, 1366, 768 }, 888, 691 },
+        { "twice the design size on 1366 x 768", 1822, 1018, 509.0f, { 0, 0, 1366, 768 }, 1229, 687 },
+        { "design size on 1024 x 600", none, none, 709.0f, { 0, 0, 1024, 600 }, 694, 540 },
+        { "a small stored size on 1024 x 600", 500, 389, 709.0f, { 0, 0, 1024, 600 }, 694, 540 },
+    };
+
+    for (const auto& c : panelCases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto size = window_size::initialSize (c.w, c.h, c.designHeight, window_size::limitsFor (c.designHeight, { c.display }));
+        EXPECT_EQ (size.x, c.expectedW);
+        EXPECT_EQ (size.y, c.expectedH);
+    }
 }
 
 TEST (WindowSize, ShowingAndHidingTheAnalyserPanelReturnsToTheSameHeight)

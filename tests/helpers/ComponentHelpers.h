@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 
 namespace juce
 {
@@ -19,6 +20,15 @@ namespace test_helpers
         juce::Image image (juce::Image::ARGB, component.getWidth(), component.getHeight(), true);
         juce::Graphics g (image);
         component.paintEntireComponent (g, false);
+        return image;
+    }
+
+    /** The component's own painting, its children left out, into a new transparent image of its size. */
+    inline juce::Image ownPainting (juce::Component& component)
+    {
+        juce::Image image (juce::Image::ARGB, component.getWidth(), component.getHeight(), true);
+        juce::Graphics g (image);
+        component.paint (g);
         return image;
     }
 
@@ -96,4 +106,40 @@ namespace test_helpers
 
         return false;
     }
+
+    /** Records the repaints asked of a component; it becomes the component's cached image (and
+        draws nothing), so install it only where the test paints by calling paint directly. The
+        log lives as long as the component or the test holds it.
+            component.setVisible (true);
+            const auto repaints = RepaintRecorder::installOn (component);
+            component.repaint();          // repaints->numWhole == 1 */
+    struct RepaintRecorder : juce::CachedComponentImage
+    {
+        struct Log
+        {
+            int numWhole = 0;
+            juce::RectangleList<int> parts;
+
+            bool any() const noexcept { return numWhole > 0 || ! parts.isEmpty(); }
+            void clear() noexcept { numWhole = 0; parts.clear(); }
+        };
+
+        /** Installs a recorder on the component and returns its log, cleared (installing repaints once). */
+        static std::shared_ptr<Log> installOn (juce::Component& component)
+        {
+            auto log = std::make_shared<Log>();
+            component.setCachedComponentImage (new RepaintRecorder (log));
+            log->clear();
+            return log;
+        }
+
+        explicit RepaintRecorder (std::shared_ptr<Log> logToFill) : log (std::move (logToFill)) {}
+
+        void paint (juce::Graphics&) override {}
+        bool invalidateAll() override { ++log->numWhole; return true; }
+        bool invalidate (const juce::Rectangle<int>& area) override { log->parts.addWithoutMerging (area); return true; }
+        void releaseResources() override {}
+
+        std::shared_ptr<Log> log;
+    };
 } // namespace test_helpers

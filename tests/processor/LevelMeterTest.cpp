@@ -45,6 +45,13 @@ TEST_F (MeterFixture, MetersRestAtTheFloorAfterPrepare)
         EXPECT_EQ (processor.getMeterLevelDb (meter), -60.0f);
 }
 
+TEST (LevelMeters, MetersReadTheFloorBeforeTheProcessorIsFirstPrepared)
+{
+    PluginProcessor unprepared;
+    for (int meter = 0; meter < 4; ++meter)
+        EXPECT_EQ (unprepared.getMeterLevelDb (meter), -60.0f) << meter;
+}
+
 TEST_F (MeterFixture, APeakIsMeasuredInDecibelsWithSilenceAtMinusOneHundred)
 {
     struct Case { double peak; double expectedDb; };

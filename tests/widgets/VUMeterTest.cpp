@@ -25,12 +25,11 @@ namespace
     struct PlacedMeter
     {
         explicit PlacedMeter (int width = 212, int height = 36, float inputDb = 0.0f, float outputDb = 0.0f)
-            : meter ([this] { ++sources.numInputCalls; return sources.inputDb; },
+            : sources { inputDb, outputDb },
+              meter ([this] { ++sources.numInputCalls; return sources.inputDb; },
                      [this] { ++sources.numOutputCalls; return sources.outputDb; },
                      [this] { ++sources.numSampleRateCalls; return sources.sampleRateHz; })
         {
-            sources.inputDb = inputDb;
-            sources.outputDb = outputDb;
             meter.setSize (width, height);
         }
 
@@ -38,20 +37,6 @@ namespace
 
         Sources sources;
         VUMeter meter;
-    };
-
-    /** Counts the repaints of the component it is installed on (it draws nothing itself). */
-    struct RepaintCounter : juce::CachedComponentImage
-    {
-        explicit RepaintCounter (int& wholeRepaints, int& partRepaints) : numWhole (wholeRepaints), numPart (partRepaints) {}
-
-        void paint (juce::Graphics&) override {}
-        bool invalidateAll() override { ++numWhole; return true; }
-        bool invalidate (const juce::Rectangle<int>&) override { ++numPart; return true; }
-        void releaseResources() override {}
-
-        int& numWhole;
-        int& numPart;
     };
 
     /** The number's pixels: lime green over the black fields and grey labels of the frame. */
@@ -89,30 +74,53 @@ namespace
     constexpr Size sizes[] { { 212, 36 }, { 106, 18 }, { 424, 72 }, { 300, 36 } };
 } // namespace
 
-TEST (VUMeter, RunsItsRepaintTimerEvery25MsAndRepaintsItselfWholeOnThatTimerOnly)
+TEST (VUMeter, ReadsItsLevelsEvery25MsAndRepaintsOnlyTheFieldsWhoseTextChanged)
 {
-    struct Case { int timerID; int numWholeRepaints; };
-    const Case cases[] { { VUMeter::repaintTimer, 1 }, { 1, 0 }, { 2, 0 }, { -1, 0 }, { 7, 0 } };
+    // From -20 / -20: the new levels, and which fields must repaint.
+    struct Case { const char* name; int timerID; float inputDb, outputDb; bool inputRepaints, outputRepaints; };
+    const Case cases[] {
+        { "no change", VUMeter::repaintTimer, -20.0f, -20.0f, false, false },
+        { "a change below the shown decimal", VUMeter::repaintTimer, -20.04f, -19.96f, false, false },
+        { "IN", VUMeter::repaintTimer, -20.1f, -20.0f, true, false },
+        { "OUT", VUMeter::repaintTimer, -20.0f, -6.0f, false, true },
+        { "both", VUMeter::repaintTimer, -60.0f, 3.0f, true, true },
+        { "to not a number", VUMeter::repaintTimer, notANumber, -20.0f, true, false },
+        { "another timer", 1, -60.0f, 3.0f, false, false },
+        { "timer -1", -1, -60.0f, 3.0f, false, false },
+    };
+
+    const auto w = 212, h = 36;
+    const auto middle = columnBetweenFields (w);
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE ("timer " + juce::String (c.timerID));
-        PlacedMeter placed;
+        SCOPED_TRACE (c.name);
+        PlacedMeter placed (w, h, -20.0f, -20.0f);
         auto& meter = placed.meter;
         EXPECT_TRUE (meter.isTimerRunning (VUMeter::repaintTimer));
         EXPECT_EQ (meter.getTimerInterval (VUMeter::repaintTimer), 25);
         EXPECT_FALSE (meter.isTimerRunning (1));
 
-        int numWhole = 0, numPart = 0;
         meter.setVisible (true);
-        meter.setCachedComponentImage (new RepaintCounter (numWhole, numPart));
-        numWhole = numPart = 0; // installing it repaints once
+        const auto repaints = test_helpers::RepaintRecorder::installOn (meter);
 
+        placed.sources.inputDb = c.inputDb;
+        placed.sources.outputDb = c.outputDb;
         meter.timerCallback (c.timerID);
-        EXPECT_EQ (numWhole, c.numWholeRepaints);
-        EXPECT_EQ (numPart, 0);
+        EXPECT_EQ (repaints->numWhole, 0);
+        const auto& parts = repaints->parts;
+
+        // A field's repaint covers its text, on its own side of the meter.
+        const auto inField = VUMeter::inputFieldFor ((float) w, (float) h).getSmallestIntegerContainer().getIntersection (meter.getLocalBounds());
+        const auto outField = VUMeter::outputFieldFor ((float) w, (float) h).getSmallestIntegerContainer().getIntersection (meter.getLocalBounds());
+        EXPECT_EQ (parts.containsRectangle (inField), c.inputRepaints);
+        EXPECT_EQ (parts.containsRectangle (outField), c.outputRepaints);
+        EXPECT_EQ (parts.intersectsRectangle ({ 0, 0, middle - 4, h }), c.inputRepaints);
+        EXPECT_EQ (parts.intersectsRectangle ({ middle + 4, 0, w - middle - 4, h }), c.outputRepaints);
+
+        EXPECT_EQ (meter.getInputText(), VUMeter::levelText (c.timerID == VUMeter::repaintTimer ? c.inputDb : -20.0f));
+        EXPECT_EQ (meter.getOutputText(), VUMeter::levelText (c.timerID == VUMeter::repaintTimer ? c.outputDb : -20.0f));
         EXPECT_TRUE (meter.isTimerRunning (VUMeter::repaintTimer)); // it never stops on its own
-        EXPECT_EQ (placed.sources.numInputCalls + placed.sources.numOutputCalls, 0); // read at paint only
     }
 }
 
@@ -120,7 +128,7 @@ TEST (VUMeter, WritesALevelWithOneDecimalAndALevelThatIsNotANumberAsDashes)
 {
     struct Case { float levelDb; const char* text; };
     const Case cases[] {
-        { 0.0f, "0.0" },         // before the processor is first prepared
+        { 0.0f, "0.0" },
         { -60.0f, "-60.0" },     // silence after preparation
         { -9.0f, "-9.0" },
         { -12.34f, "-12.3" },
@@ -275,15 +283,26 @@ TEST (VUMeter, ShortensANumberTooLongForItsFieldAndKeepsItInside)
     EXPECT_FALSE (sameColumns (longText, shortText, 0, middle));
 }
 
-TEST (VUMeter, CallsEachLevelSourceOncePerPaintAndNeverTheSampleRateSource)
+TEST (VUMeter, CallsEachLevelSourceOnceWhenBuiltAndOncePerTickNeverWhilePaintingAndNeverTheSampleRateSource)
 {
-    PlacedMeter placed;
-    for (int paint = 1; paint <= 3; ++paint)
+    PlacedMeter placed (212, 36, -60.0f, -60.0f);
+    EXPECT_EQ (placed.sources.numInputCalls, 1);
+    EXPECT_EQ (placed.sources.numOutputCalls, 1);
+
+    for (int tick = 1; tick <= 3; ++tick)
     {
         placed.paint();
         placed.meter.timerCallback (VUMeter::repaintTimer);
-        EXPECT_EQ (placed.sources.numInputCalls, paint);
-        EXPECT_EQ (placed.sources.numOutputCalls, paint);
+        EXPECT_EQ (placed.sources.numInputCalls, 1 + tick);
+        EXPECT_EQ (placed.sources.numOutputCalls, 1 + tick);
     }
     EXPECT_EQ (placed.sources.numSampleRateCalls, 0);
+
+    // A paint shows the texts of the last tick, and a tick's change shows at the next paint.
+    placed.sources.inputDb = -6.0f;
+    const auto before = placed.paint();
+    placed.meter.timerCallback (VUMeter::repaintTimer);
+    const auto after = placed.paint();
+    EXPECT_TRUE (sameColumns (before, PlacedMeter (212, 36, -60.0f, -60.0f).paint(), 0, 212));
+    EXPECT_TRUE (sameColumns (after, PlacedMeter (212, 36, -6.0f, -60.0f).paint(), 0, 212));
 }
