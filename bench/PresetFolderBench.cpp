@@ -5,7 +5,10 @@
 #include "../tests/helpers/FileHelpers.h"
 #include "../tests/helpers/TempFolder.h"
 
+#include "../tests/helpers/TestHelpers.h"
+
 #include "presets/PresetManager.h"
+#include "processor/PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -38,6 +41,30 @@ static void presetFolderFirstPass (benchmark::State& state)
     }
 }
 BENCHMARK (presetFolderFirstPass)->Arg (10)->Arg (4000)->Unit (benchmark::kMillisecond)->Iterations (3);
+
+// What a host waits for when it loads the plug-in just after a pack was dropped into the folder.
+static void processorOverNewPresets (benchmark::State& state)
+{
+    std::optional<PluginProcessor> processor;
+    std::optional<test_helpers::ScopedSharedDocuments> documents;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming(); // neither the last processor's destruction nor the filling is measured
+        processor.reset();
+        documents.reset();
+        documents.emplace();
+        documents->presetsFolder().createDirectory();
+        fillWithNewPresets (documents->presetsFolder(), state.range (0));
+        state.ResumeTiming();
+
+        processor.emplace();
+        benchmark::DoNotOptimize (processor->presetFiles.size());
+    }
+
+    processor.reset();
+}
+BENCHMARK (processorOverNewPresets)->Arg (10)->Arg (4000)->Unit (benchmark::kMillisecond)->Iterations (3);
 
 static void presetFolderPass (benchmark::State& state)
 {
