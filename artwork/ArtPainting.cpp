@@ -104,21 +104,16 @@ namespace ArtPainting
         {
             const auto width = font.getStringWidthFloat (text) + 2.0f;
             const auto height = font.getHeight();
-            auto box = juce::Rectangle<float> (width, height);
+            // How far the box starts before the anchor along one axis: none at its near edge, all
+            // of it at its far edge, half when centred.
+            const auto leadBefore = [justification] (int nearEdge, int farEdge, float size)
+            {
+                return justification.testFlags (nearEdge) ? 0.0f : justification.testFlags (farEdge) ? size : size * 0.5f;
+            };
 
-            if (justification.testFlags (juce::Justification::left))
-                box.setX (anchor.x);
-            else if (justification.testFlags (juce::Justification::right))
-                box.setX (anchor.x - width);
-            else
-                box.setX (anchor.x - width * 0.5f);
-
-            if (justification.testFlags (juce::Justification::top))
-                box.setY (anchor.y);
-            else if (justification.testFlags (juce::Justification::bottom))
-                box.setY (anchor.y - height);
-            else
-                box.setY (anchor.y - height * 0.5f);
+            const auto box = juce::Rectangle<float> (anchor.x - leadBefore (juce::Justification::left, juce::Justification::right, width),
+                                                     anchor.y - leadBefore (juce::Justification::top, juce::Justification::bottom, height),
+                                                     width, height);
 
             // What Graphics::drawText does with a box.
             juce::GlyphArrangement glyphs;
