@@ -168,7 +168,7 @@ void IRGraph::buttonClicked (juce::Button* button)
     const auto value = button->getToggleState() ? 2 : 1;
     pluginProcessor.setEXTRAState (value, *key, Globals::pEXTRATree);
     pluginProcessor.setDefaultPresetParam (value, *key, Globals::pEXTRATree);
-    pluginProcessor.HostDirtyFlag = true;
+    pluginProcessor.settingsEntryChanged();
 
     if (button == &inPlotBtn)
         analyser.inputHidden = ! button->getToggleState();

@@ -378,7 +378,7 @@ void PluginEditor::handleMenuResult (int id)
     {
         preset_folder_edits::setDefaultSize (pluginProcessor.presetsFolder, getWidth(), getHeight());
         mainPanel.saveCurrentPluginWindowSize();
-        pluginProcessor.HostDirtyFlag = true;
+        pluginProcessor.settingsEntryChanged();
     }
     else if (id == brightThemeItem || id == darkThemeItem || id == presetThemeItem)
     {
@@ -386,7 +386,7 @@ void PluginEditor::handleMenuResult (int id)
         setEntry (option, Globals::pThemeOpt);
         setGlobalThemOption (option);
         checkTheme();
-        pluginProcessor.HostDirtyFlag = true;
+        pluginProcessor.settingsEntryChanged();
     }
 }
 

@@ -576,12 +576,12 @@ void PluginGUI::buttonClicked (juce::Button* b)
         // A stored setting changed: the host must know, or it may be lost at close. Opening the
         // editor (which sets the switch from the entry) changes nothing.
         if (! initialising)
-            pluginProcessor.HostDirtyFlag = true;
+            pluginProcessor.settingsEntryChanged();
     }
     else if (b == &saveSizeBtn)
     {
         saveCurrentPluginWindowSize();
-        pluginProcessor.HostDirtyFlag = true;
+        pluginProcessor.settingsEntryChanged();
     }
     else
     {

@@ -570,10 +570,24 @@ void PluginProcessor::announceRefusedValues()
             parameter->sendValueChangedMessageToListeners (parameter->getValue());
 }
 
-void PluginProcessor::parameterChanged (const juce::String& identifier, float newValue)
+void PluginProcessor::markPresetModified() noexcept
 {
     if (redDotTimerRunning.load (std::memory_order_relaxed))
         presetModified.store (true, std::memory_order_relaxed);
+}
+
+void PluginProcessor::settingsEntryChanged()
+{
+    markPresetModified();
+    HostDirtyFlag = true;
+}
+
+void PluginProcessor::parameterChanged (const juce::String& identifier, float newValue)
+{
+    // "Dump Info" holds no setting: the editor flips it only to tell the host that the state
+    // changed, also right after a save, so its value never marks the preset.
+    if (identifier != pInfoDumpBtn)
+        markPresetModified();
 
     mainChain.parameterChanged (identifier, newValue);
     iirChain.parameterChanged (identifier, newValue);

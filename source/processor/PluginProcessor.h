@@ -91,6 +91,10 @@ public:
     void startRedDotTimer();
     void stopRedDotTimer();
 
+    /** A stored setting outside the parameters was changed by the user: the host is told, and
+        while the marker timer runs the preset counts as modified, as after a parameter change. */
+    void settingsEntryChanged();
+
     //==============================================================================
     /** Updates one meter level from one channel of a block: instant rise, shared hold, linear fall
         to the rest level. Note: render thread. */
@@ -200,6 +204,9 @@ private:
     std::atomic<double> preparedSampleRate { 0.0 };
     std::atomic<bool> redDotTimerRunning { false };
     int mainInputChannels = 2; // render-thread copy of the main input bus's channel count
+
+    /** Sets presetModified while the marker timer runs. Note: any thread. */
+    void markPresetModified() noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };

@@ -265,8 +265,17 @@ TEST (PluginProcessor, ModifiedFlagIsRaisedOnlyWhileTheRedDotTimerRuns)
     EXPECT_FALSE (processor.presetModified.load());
     EXPECT_EQ ((int) processor.getEXTRAState (Globals::pRedDotState, Globals::pEXTRATree), 1);
 
+    // The host-notification switch is no setting; a settings entry changed by the user is one.
+    setPlainValue (processor, pInfoDumpBtn, 1.0f);
+    EXPECT_FALSE (processor.presetModified.load());
+    processor.settingsEntryChanged();
+    EXPECT_TRUE (processor.presetModified.load());
+    EXPECT_TRUE (processor.HostDirtyFlag);
+
     processor.stopRedDotTimer();
+    processor.presetModified = false;
     setPlainValue (processor, pMainOutSldr, 5.0f);
+    processor.settingsEntryChanged();
     EXPECT_FALSE (processor.presetModified.load());
 }
 
