@@ -4,21 +4,26 @@
 # its spectrum off and on, all running at once, each on its own virtual display, for a dummy JACK
 # server at 48 kHz, block 256. Prints a table in percent of one core.
 #
-#   bench/compare-idle-editors.sh [seconds]     (default 30; BUILD_DIR=build)
+#   bench/compare-idle-editors.sh [seconds] [rounds]     (default 30 s, 1 round; BUILD_DIR=build)
+#
+# With several rounds every process is started afresh each round and the table gives the median
+# and, in brackets, the lowest and highest round: an idle UI's cost moves from one start to the
+# next (the peer's by a factor of three or more), so one round compares little.
 #
 # OTHER_BUILD=DIR adds the LV2 and the Standalone of another build (DIR holds LV2/ and Standalone/,
 # as build/K715Calvara_artefacts/RelWithDebInfo does), so a change can be measured against its
 # base in the same run. Per process: all threads; the UI (every thread but the real-time audio
 # one); the audio thread (the plug-in's processing of silence and the host's share); and the
-# virtual display's X server. Installs jalv, jackd2, x42-plugins, xvfb and xdotool when missing.
+# virtual display's X server. Installs jalv, jackd2, x42-plugins, xvfb, xdotool and imagemagick when missing.
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
 seconds="${1:-30}"
+rounds="${2:-1}"
 build="${BUILD_DIR:-build}"
 settle=10
 
-scripts/install-deps.sh jalv jackd2 x42-plugins xvfb xdotool >&2
+scripts/install-deps.sh jalv jackd2 x42-plugins xvfb xdotool imagemagick >&2
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2
@@ -31,29 +36,38 @@ peer_uri='http://gareus.org/oss/lv2/fil4#stereo'
 
 work=$(mktemp -d)
 pids=()
-cleanup() {
+stop_all() {
     for pid in "${pids[@]}"; do
         kill "$pid" 2>/dev/null || true
     done
-    wait 2>/dev/null || true
-    rm -rf "$work"
+    for pid in "${pids[@]}"; do
+        wait "$pid" 2>/dev/null || true
+    done
+    pids=()
 }
-trap cleanup EXIT
+trap 'stop_all; kill "${jack_pid:-}" 2>/dev/null; rm -rf "$work"' EXIT
 
 jack_name="k715-idle-$$"
 jackd -n "$jack_name" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
-pids+=($!)
+jack_pid=$!
 sleep 2
+if ! kill -0 "$jack_pid" 2>/dev/null; then
+    # A JACK server killed without its clean-up leaves its entry in /dev/shm: "Too many servers".
+    echo "The dummy JACK server did not start:" >&2
+    cat "$work/jackd.log" >&2
+    exit 1
+fi
 
 labels=()
-declare -A app_pid x_pid
+declare -A app_pid x_pid display_of
 
 # start LABEL COMMAND...: runs a command on a virtual display of its own, with its own home and
 # documents folders.
 start() {
     local label=$1
     shift
-    local case_dir="$work/case-${#labels[@]}"
+    local case_dir
+    case_dir=$(mktemp -d "$work/case-XXXX")
     mkdir -p "$case_dir/home" "$case_dir/documents"
 
     exec {fd}<> <(:)
@@ -68,40 +82,42 @@ start() {
         JACK_DEFAULT_SERVER="$jack_name" "$@" >"$case_dir/app.log" 2>&1 &
     app_pid[$label]=$!
     pids+=($!)
-    echo ":$display" >"$case_dir/display"
+    display_of[$label]=":$display"
     labels+=("$label")
 }
 
-display_of() {
-    local i
-    for i in "${!labels[@]}"; do
-        if [ "${labels[$i]}" = "$1" ]; then
-            cat "$work/case-$i/display"
-        fi
-    done
-}
-
 # click LABEL WINDOW-NAME CONTENT-WIDTH DX DY: a click in the largest visible window of that name,
-# DX right of the left edge of its content (CONTENT-WIDTH wide, centred) and DY above its bottom.
+# DX right of the left edge of its content (CONTENT-WIDTH wide, centred) and DY above its bottom,
+# repeated (up to four times) until the screen around that point changes: a click that comes
+# while a window is still being laid out is lost.
 click() {
     local label=$1 name=$2 content_width=$3 dx=$4 dy=$5
-    local display window x y w h
-    display=$(display_of "$label")
-    window=$(DISPLAY=$display xdotool search --onlyvisible --name "$name" | while read -r id; do
-        eval "$(DISPLAY=$display xdotool getwindowgeometry --shell "$id")"
-        echo "$((WIDTH * HEIGHT)) $id"
-    done | sort -n | tail -1 | cut -d' ' -f2)
-    eval "$(DISPLAY=$display xdotool getwindowgeometry --shell "$window")"
-    x=$((X + (WIDTH - content_width) / 2 + dx))
-    y=$((Y + HEIGHT - dy))
-    DISPLAY=$display xdotool mousemove "$x" "$y" click 1
+    local display=${display_of[$label]} attempt window x y before after
+    for attempt in 1 2 3 4; do
+        window=$(DISPLAY=$display xdotool search --onlyvisible --name "$name" | while read -r id; do
+            eval "$(DISPLAY=$display xdotool getwindowgeometry --shell "$id")"
+            echo "$((WIDTH * HEIGHT)) $id"
+        done | sort -n | tail -1 | cut -d' ' -f2)
+        if [ -n "$window" ]; then
+            eval "$(DISPLAY=$display xdotool getwindowgeometry --shell "$window")"
+            x=$((X + (WIDTH - content_width) / 2 + dx))
+            y=$((Y + HEIGHT - dy))
+            before=$(DISPLAY=$display import -window root rgb:- | md5sum)
+            DISPLAY=$display xdotool mousemove "$x" "$y" click 1 mousemove 1919 1079
+            sleep 2
+            after=$(DISPLAY=$display import -window root rgb:- | md5sum)
+            [ "$before" != "$after" ] && return 0
+        fi
+        sleep 2
+    done
+    echo "warning: the click in \"$label\" changed nothing" >&2
 }
 
 # The analyser panel's switch lies 28 units from the left and 8 above the bottom of the 911-wide panel;
 # fil4's spectrum selector 788 from the left and 142 above the bottom of its 800-wide window.
 add_ours() {
     local label=$1 artefacts=$2
-    local lv2_dir="$work/lv2-${#labels[@]}"
+    local lv2_dir="$work/lv2-$(echo "$label" | tr -c 'a-z0-9' '-')"
     mkdir -p "$lv2_dir"
     cp -R "$artefacts/LV2/K715 Calvara.lv2" "$lv2_dir/"
     for panel in hidden shown; do
@@ -109,22 +125,6 @@ add_ours() {
         start "$label Standalone, panel $panel" "$artefacts/Standalone/K715 Calvara"
     done
 }
-
-add_ours "ours" "$ours"
-if [ -n "${OTHER_BUILD:-}" ]; then
-    add_ours "other build" "$OTHER_BUILD"
-fi
-start "fil4 LV2, spectrum off" jalv.gtk3 "$peer_uri"
-start "fil4 LV2, spectrum on" jalv.gtk3 "$peer_uri"
-
-sleep "$settle"
-for label in "${labels[@]}"; do
-    case "$label" in
-        *"panel shown") click "$label" "^K715 Calvara$" 911 28 8 ;;
-        *"spectrum on") click "$label" "^x42-eq" 800 788 142 ;;
-    esac
-done
-sleep "$settle"
 
 # ticks PID: "ui audio" CPU ticks so far (real-time scheduled threads count as audio).
 ticks() {
@@ -141,28 +141,80 @@ ticks() {
     echo "$ui $audio"
 }
 
-declare -A before_ui before_audio before_x
-for label in "${labels[@]}"; do
-    read -r "before_ui[$label]" "before_audio[$label]" < <(ticks "${app_pid[$label]}")
-    read -r x_ui x_audio < <(ticks "${x_pid[$label]}")
-    before_x[$label]=$((x_ui + x_audio))
-done
-start_time=$(date +%s.%N)
-sleep "$seconds"
-elapsed=$(echo "$(date +%s.%N) - $start_time" | bc)
 hz=$(getconf CLK_TCK)
+percent() { echo "scale=2; 100 * $1 / $hz / $2" | bc | sed 's/^\./0./'; }
+declare -A results
+
+# One round: everything started afresh, settled, switched, settled, then measured together.
+measure_round() {
+    labels=()
+    add_ours "ours" "$ours"
+    if [ -n "${OTHER_BUILD:-}" ]; then
+        add_ours "other build" "$OTHER_BUILD"
+    fi
+    start "fil4 LV2, spectrum off" jalv.gtk3 "$peer_uri"
+    start "fil4 LV2, spectrum on" jalv.gtk3 "$peer_uri"
+
+    sleep "$settle"
+    for label in "${labels[@]}"; do
+        case "$label" in
+            *"panel shown") click "$label" "^K715 Calvara$" 911 28 8 ;;
+            *"spectrum on") click "$label" "^x42-eq" 800 788 142 ;;
+        esac
+    done
+    sleep "$settle"
+
+    declare -A before_ui before_audio before_x
+    local label ui audio x_ui x_audio x
+    for label in "${labels[@]}"; do
+        read -r "before_ui[$label]" "before_audio[$label]" < <(ticks "${app_pid[$label]}")
+        read -r x_ui x_audio < <(ticks "${x_pid[$label]}")
+        before_x[$label]=$((x_ui + x_audio))
+    done
+    local start_time elapsed
+    start_time=$(date +%s.%N)
+    sleep "$seconds"
+    elapsed=$(echo "$(date +%s.%N) - $start_time" | bc)
+
+    for label in "${labels[@]}"; do
+        read -r ui audio < <(ticks "${app_pid[$label]}")
+        read -r x_ui x_audio < <(ticks "${x_pid[$label]}")
+        ui=$((ui - before_ui[$label]))
+        audio=$((audio - before_audio[$label]))
+        x=$((x_ui + x_audio - before_x[$label]))
+        results[$label]+="$(percent $((ui + audio)) "$elapsed") $(percent "$ui" "$elapsed") $(percent "$audio" "$elapsed") $(percent "$x" "$elapsed");"
+    done
+    stop_all
+}
+
+for ((round = 1; round <= rounds; ++round)); do
+    echo "round $round of $rounds" >&2
+    measure_round
+done
+
+# summary "a b c d;a b c d;...": per column, the median, and with several rounds [lowest-highest].
+summary() {
+    local column line=""
+    for column in 1 2 3 4; do
+        local values
+        values=$(echo "$1" | tr ';' '\n' | sed '/^$/d' | cut -d' ' -f"$column" | sort -g)
+        local count median
+        count=$(echo "$values" | wc -l)
+        median=$(echo "$values" | sed -n "$(((count + 1) / 2))p")
+        if [ "$count" -gt 1 ]; then
+            line+=" | $median [$(echo "$values" | head -1)-$(echo "$values" | tail -1)]"
+        else
+            line+=" | $median"
+        fi
+    done
+    echo "$line |"
+}
 
 echo
-echo "Idle CPU in % of one core over ${seconds} s, $(nproc) cores, load average $(cut -d' ' -f1 /proc/loadavg) at the end:"
+echo "Idle CPU in % of one core over ${seconds} s, ${rounds} round(s), $(nproc) cores, load average $(cut -d' ' -f1 /proc/loadavg) at the end:"
 echo
 echo "| process | all threads | UI | audio thread | X server |"
 echo "| --- | ---: | ---: | ---: | ---: |"
-percent() { echo "scale=2; 100 * $1 / $hz / $elapsed" | bc | sed 's/^\./0./'; }
 for label in "${labels[@]}"; do
-    read -r ui audio < <(ticks "${app_pid[$label]}")
-    read -r x_ui x_audio < <(ticks "${x_pid[$label]}")
-    ui=$((ui - before_ui[$label]))
-    audio=$((audio - before_audio[$label]))
-    x=$((x_ui + x_audio - before_x[$label]))
-    echo "| $label | $(percent $((ui + audio))) | $(percent "$ui") | $(percent "$audio") | $(percent "$x") |"
+    echo "| $label$(summary "${results[$label]}")"
 done
