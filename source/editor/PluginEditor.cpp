@@ -117,6 +117,14 @@ PluginEditor::PluginEditor (PluginProcessor& p, window_size::DisplayAreasSource 
         button->addListener (this);
         addAndMakeVisible (*button);
     }
+
+    // Restarted together, timers of one period (or of multiples of one) fall due in the same pass
+    // of JUCE's timer thread: one wake-up and one message instead of one each.
+    mainPanel.levelMeter.startTimer (meters::VUMeter::repaintTimer, meters::VUMeter::repaintIntervalMs);
+    startTimer (aboutTimer, aboutTimerMs);
+    mainPanel.startTimer (PluginGUI::dutiesTimer, PluginGUI::dutiesTimerMs);
+    mainPanel.valueDisplay.startTimer (ValueDisplay::editableTimer, ValueDisplay::editableIntervalMs);
+    startTimer (sampleRateTimer, sampleRateTimerMs);
 }
 
 PluginEditor::~PluginEditor()

@@ -93,6 +93,15 @@ PluginGUI::PluginGUI (PluginProcessor& p)
         if (! isWindowSizeRow (row))
             controls.push_back (std::make_unique<Control> (row));
 
+    bypassSwitch = findButton (pBypassBtn);
+    modSwitch = findButton (pModButton);
+    soulSwitch = findButton (pSoulButton);
+    osSwitch = findButton (pOsButton);
+    lowPassFader = findSlider (pLPFreqSldr);
+    for (const auto& control : controls)
+        if (control->row.has (panel_controls::hiddenWhenMono))
+            hiddenWhenMono.push_back (&control->component());
+
     // Every control takes its parameter's value before the panel listens to any of them.
     for (const auto* identifier : attachmentOrder)
     {
@@ -386,9 +395,8 @@ void PluginGUI::timerCallback (int timerID)
     updateBypassAndOsInterlock();
 
     const auto stereo = hasStereoInput();
-    for (const auto& control : controls)
-        if (control->row.has (panel_controls::hiddenWhenMono))
-            control->component().setVisible (stereo);
+    for (auto* component : hiddenWhenMono)
+        component->setVisible (stereo);
 }
 
 void PluginGUI::notifyHostIfRaised()
@@ -478,23 +486,18 @@ LAFs::SliderLAF* PluginGUI::getSliderLAFByName (juce::String name)
 
 void PluginGUI::updateBypassAndOsInterlock()
 {
-    auto* bypass = findButton (pBypassBtn);
-    auto* mod = findButton (pModButton);
-    auto* soul = findButton (pSoulButton);
-    auto* os = findButton (pOsButton);
+    const auto bypassed = bypassSwitch->getToggleState();
+    const auto colouring = modSwitch->getToggleState() || soulSwitch->getToggleState();
 
-    const auto bypassed = bypass->getToggleState();
-    const auto colouring = mod->getToggleState() || soul->getToggleState();
-
-    mod->setEnabled (! bypassed);
-    soul->setEnabled (! bypassed);
+    modSwitch->setEnabled (! bypassed);
+    soulSwitch->setEnabled (! bypassed);
 
     const auto osEnabled = ! bypassed && colouring;
     const auto osAlpha = colouring ? 1.0f : 0.6f;
-    if (os->isEnabled() != osEnabled || os->getAlpha() != osAlpha)
+    if (osSwitch->isEnabled() != osEnabled || osSwitch->getAlpha() != osAlpha)
     {
-        os->setEnabled (osEnabled);
-        os->setAlpha (osAlpha);
+        osSwitch->setEnabled (osEnabled);
+        osSwitch->setAlpha (osAlpha);
         repaint();
     }
 }
@@ -502,11 +505,10 @@ void PluginGUI::updateBypassAndOsInterlock()
 void PluginGUI::applyLowPassLimit()
 {
     const auto rate = pluginProcessor.getPreparedSampleRate();
-    auto* fader = findSlider (pLPFreqSldr);
 
     // An editor opened before the rate is known leaves a stored frequency alone.
-    if (fader != nullptr && rate > 0.0 && rate < 88200.0 && fader->getValue() > 21000.0)
-        fader->setValue (21000.0, juce::sendNotification);
+    if (lowPassFader != nullptr && rate > 0.0 && rate < 88200.0 && lowPassFader->getValue() > 21000.0)
+        lowPassFader->setValue (21000.0, juce::sendNotification);
 }
 
 //==============================================================================

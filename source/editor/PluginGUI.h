@@ -153,6 +153,10 @@ private:
 
     /** The knobs of auditionSet with their identifiers, found once: the timer visits them often. */
     std::vector<std::pair<juce::Slider*, const juce::String*>> auditionKnobs;
+    /** What else the timer looks at, found once. */
+    juce::ToggleButton *bypassSwitch = nullptr, *modSwitch = nullptr, *soulSwitch = nullptr, *osSwitch = nullptr;
+    juce::Slider* lowPassFader = nullptr;
+    std::vector<juce::Component*> hiddenWhenMono;
 
     bool initialising = true; // the constructor sets switches from entries: no host notification
     bool isDarkTheme() const;

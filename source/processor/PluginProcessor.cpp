@@ -134,6 +134,10 @@ PluginProcessor::PluginProcessor()
         abSlot = 0;
     }
 
+    for (auto* parameter : getParameters())
+        if (auto* guarded = dynamic_cast<GuardedValue*> (parameter))
+            guardedParameters.emplace_back (parameter, guarded);
+
     startTimer (AnalyserFeedTimer, analyserFeedMs);
     timerCallback (AnalyserFeedTimer);
 }
@@ -565,8 +569,8 @@ void PluginProcessor::announceRefusedValues()
     // The wrappers keep the number a host sent (the VST3 edit controller's value, what an LV2 host
     // and the controls were told): a value a parameter refused or cut is announced again as the
     // one it holds.
-    for (auto* parameter : getParameters())
-        if (auto* guarded = dynamic_cast<GuardedValue*> (parameter); guarded != nullptr && guarded->takeRefusal())
+    for (auto [parameter, guarded] : guardedParameters)
+        if (guarded->takeRefusal())
             parameter->sendValueChangedMessageToListeners (parameter->getValue());
 }
 

@@ -11,6 +11,7 @@
 // message thread's timers run: what both touch is atomic, or guarded by the feed lock, which the
 // message thread only tries.
 
+#include "GuardedParameters.h"
 #include "LatestBlock.h"
 #include "MeterHold.h"
 
@@ -25,6 +26,8 @@
 
 #include <array>
 #include <atomic>
+#include <utility>
+#include <vector>
 
 class PluginProcessor : public juce::AudioProcessor,
                         public juce::AudioProcessorValueTreeState::Listener,
@@ -207,6 +210,9 @@ private:
 
     /** Sets presetModified while the marker timer runs. Note: any thread. */
     void markPresetModified() noexcept;
+
+    /** The guarded parameters, found once: the 50 ms timer asks each of them for a refusal. */
+    std::vector<std::pair<juce::AudioProcessorParameter*, GuardedValue*>> guardedParameters;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };
