@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # CPU of idle editors side by side: the plug-in's LV2 in jalv.gtk3 and its Standalone app, with the
-# analyser panel hidden and shown, and a peer equaliser's LV2 UI (x42 fil4) in the same host with
-# its spectrum off and on, all running at once, each on its own virtual display, for a dummy JACK
+# analyser panel hidden and shown, an empty JUCE LV2 plug-in (bench/idle-floor: an editor of the
+# same size that paints one colour, no timers, no parameters) in the same host as the floor that
+# any JUCE editor pays there, and a peer equaliser's LV2 UI (x42 fil4) in the same host with its
+# spectrum off and on, all running at once, each on its own virtual display, for a dummy JACK
 # server at 48 kHz, block 256. Prints a table in percent of one core.
 #
 #   bench/compare-idle-editors.sh [seconds] [rounds]     (default 30 s, 1 round; BUILD_DIR=build)
@@ -31,7 +33,15 @@ fi
 cmake --build "$build" --parallel 4 --target K715Calvara_LV2 K715Calvara_Standalone >&2
 ours="$build/K715Calvara_artefacts/RelWithDebInfo"
 
+# The empty plug-in is a project of its own, so the product's build never holds it.
+if [ ! -f "$build/idle-floor/CMakeCache.txt" ]; then
+    cmake -S bench/idle-floor -B "$build/idle-floor" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2
+fi
+cmake --build "$build/idle-floor" --parallel 4 --target K715IdleFloor_LV2 >&2
+floor="$build/idle-floor/K715IdleFloor_artefacts/RelWithDebInfo"
+
 ours_uri=https://www.orvanell.com/plugins/k715-calvara
+floor_uri=https://www.orvanell.com/plugins/k715-idle-floor
 peer_uri='http://gareus.org/oss/lv2/fil4#stereo'
 
 work=$(mktemp -d)
@@ -141,6 +151,9 @@ ticks() {
     echo "$ui $audio"
 }
 
+mkdir -p "$work/lv2-floor"
+cp -R "$floor/LV2/K715 Idle Floor.lv2" "$work/lv2-floor/"
+
 hz=$(getconf CLK_TCK)
 percent() { echo "scale=2; 100 * $1 / $hz / $2" | bc | sed 's/^\./0./'; }
 declare -A results
@@ -152,6 +165,7 @@ measure_round() {
     if [ -n "${OTHER_BUILD:-}" ]; then
         add_ours "other build" "$OTHER_BUILD"
     fi
+    start "JUCE empty editor LV2" env LV2_PATH="$work/lv2-floor:/usr/lib/lv2" jalv.gtk3 "$floor_uri"
     start "fil4 LV2, spectrum off" jalv.gtk3 "$peer_uri"
     start "fil4 LV2, spectrum on" jalv.gtk3 "$peer_uri"
 
