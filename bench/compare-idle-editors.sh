@@ -69,7 +69,7 @@ if ! kill -0 "$jack_pid" 2>/dev/null; then
 fi
 
 labels=()
-declare -A app_pid x_pid display_of
+declare -A app_pid x_pid display_of log_of
 
 # start LABEL COMMAND...: runs a command on a virtual display of its own, with its own home and
 # documents folders.
@@ -91,6 +91,7 @@ start() {
     DISPLAY=":$display" HOME="$case_dir/home" K715_SHARED_DOCUMENTS="$case_dir/documents" \
         JACK_DEFAULT_SERVER="$jack_name" "$@" >"$case_dir/app.log" 2>&1 &
     app_pid[$label]=$!
+    log_of[$label]="$case_dir/app.log"
     pids+=($!)
     display_of[$label]=":$display"
     labels+=("$label")
@@ -98,24 +99,24 @@ start() {
 
 # click LABEL WINDOW-NAME CONTENT-WIDTH DX DY: a click in the largest visible window of that name,
 # DX right of the left edge of its content (CONTENT-WIDTH wide, centred) and DY above its bottom,
-# repeated (up to four times) until the screen around that point changes: a click that comes
-# while a window is still being laid out is lost.
+# repeated (for up to about 30 s) until the screen changes: a click that comes before the window
+# is shown, or while it is still being laid out, is lost.
 click() {
     local label=$1 name=$2 content_width=$3 dx=$4 dy=$5
     local display=${display_of[$label]} attempt window x y before after
-    for attempt in 1 2 3 4; do
+    for attempt in 1 2 3 4 5 6 7 8; do
         window=$(DISPLAY=$display xdotool search --onlyvisible --name "$name" | while read -r id; do
             eval "$(DISPLAY=$display xdotool getwindowgeometry --shell "$id")"
             echo "$((WIDTH * HEIGHT)) $id"
-        done | sort -n | tail -1 | cut -d' ' -f2)
+        done | sort -n | tail -1 | cut -d' ' -f2 || true)
         if [ -n "$window" ]; then
             eval "$(DISPLAY=$display xdotool getwindowgeometry --shell "$window")"
             x=$((X + (WIDTH - content_width) / 2 + dx))
             y=$((Y + HEIGHT - dy))
-            before=$(DISPLAY=$display import -window root rgb:- | md5sum)
+            before=$(DISPLAY=$display import -window root rgb:- | md5sum || true)
             DISPLAY=$display xdotool mousemove "$x" "$y" click 1 mousemove 1919 1079
             sleep 2
-            after=$(DISPLAY=$display import -window root rgb:- | md5sum)
+            after=$(DISPLAY=$display import -window root rgb:- | md5sum || true)
             [ "$before" != "$after" ] && return 0
         fi
         sleep 2
@@ -191,6 +192,10 @@ measure_round() {
     elapsed=$(echo "$(date +%s.%N) - $start_time" | bc)
 
     for label in "${labels[@]}"; do
+        if ! kill -0 "${app_pid[$label]}" 2>/dev/null; then
+            echo "warning: \"$label\" exited during round $round; the end of its output:" >&2
+            tail -n 20 "${log_of[$label]}" >&2
+        fi
         read -r ui audio < <(ticks "${app_pid[$label]}")
         read -r x_ui x_audio < <(ticks "${x_pid[$label]}")
         ui=$((ui - before_ui[$label]))
