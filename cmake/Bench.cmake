@@ -11,8 +11,9 @@ if(NOT benchmark_FOUND)
 endif()
 
 # Like the unit tests, the bench links the plug-in's shared-code library and inherits its
-# definitions and include paths. It is not registered with CTest.
-file(GLOB_RECURSE K715_BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cpp)
+# definitions and include paths. It is not registered with CTest. Folders below bench/ are projects
+# of their own (bench/idle-floor is a plug-in of its own).
+file(GLOB K715_BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cpp)
 
 add_executable(K715Bench ${K715_BENCH_SOURCES})
 target_include_directories(K715Bench PRIVATE $<TARGET_PROPERTY:K715Calvara,INCLUDE_DIRECTORIES>)

@@ -504,11 +504,24 @@ void PluginGUI::updateBypassAndOsInterlock()
 
 void PluginGUI::applyLowPassLimit()
 {
-    const auto rate = pluginProcessor.getPreparedSampleRate();
+    if (lowPassFader != nullptr && lowPassLimited (lowPassFader->getValue()))
+        lowPassFader->setValue (lowPassLimitHz, juce::sendNotification);
+}
 
+bool PluginGUI::lowPassLimited (double frequencyHz) const
+{
     // An editor opened before the rate is known leaves a stored frequency alone.
-    if (lowPassFader != nullptr && rate > 0.0 && rate < 88200.0 && lowPassFader->getValue() > 21000.0)
-        lowPassFader->setValue (21000.0, juce::sendNotification);
+    const auto rate = pluginProcessor.getPreparedSampleRate();
+    return rate > 0.0 && rate < 88200.0 && frequencyHz > lowPassLimitHz;
+}
+
+std::vector<float> PluginGUI::parameterValues() const
+{
+    std::vector<float> values;
+    for (auto* parameter : pluginProcessor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter); ranged == nullptr || ranged->getParameterID() != pInfoDumpBtn)
+            values.push_back (parameter->getValue());
+    return values;
 }
 
 //==============================================================================
@@ -617,8 +630,21 @@ void PluginGUI::selectABSlot (bool bLive)
     p.abSlot = bLive ? 1 : 0;
     auto& leaving = bLive ? p.abStateA : p.abStateB;
     const auto& entering = bLive ? p.abStateB : p.abStateA;
+
+    // A switch that leaves every setting as it was marks nothing. A slot filled before the
+    // low-pass limit applied differs from the live settings only by the limit, applied here
+    // at once rather than on the next tick.
+    const auto settingsBefore = parameterValues();
+    const auto wasModified = p.presetModified.load();
+
     p.getStateInformation (leaving);
     p.setStateInformation (entering.getData(), (int) entering.getSize());
+
+    if (auto* lowPass = p.apvts.getParameter (pLPFreqSldr); lowPass != nullptr && lowPassLimited (lowPass->convertFrom0to1 (lowPass->getValue())))
+        lowPass->setValueNotifyingHost (lowPass->convertTo0to1 (lowPassLimitHz));
+
+    if (parameterValues() == settingsBefore)
+        p.presetModified.store (wasModified);
 
     repaint (copy->button->getBounds().getIntersection (getLocalBounds()));
 }

@@ -106,6 +106,9 @@ public:
 
     /** Below 88.2 kHz (once the rate is known) the low-pass fader stops at 21 kHz. */
     void applyLowPassLimit();
+    static constexpr double lowPassLimitHz = 21000.0;
+    /** Whether that limit cuts a low-pass frequency at the rate the processor was prepared for. */
+    bool lowPassLimited (double frequencyHz) const;
 
     /** When settings entries changed since the last call, flips the hidden "Dump Info" parameter
         once, as one gesture, so the host marks its project as modified. */
@@ -157,6 +160,9 @@ private:
     juce::ToggleButton *bypassSwitch = nullptr, *modSwitch = nullptr, *soulSwitch = nullptr, *osSwitch = nullptr;
     juce::Slider* lowPassFader = nullptr;
     std::vector<juce::Component*> hiddenWhenMono;
+
+    /** Every parameter's normalised value but the hidden host notification's, in host order. */
+    std::vector<float> parameterValues() const;
 
     bool initialising = true; // the constructor sets switches from entries: no host notification
     bool isDarkTheme() const;

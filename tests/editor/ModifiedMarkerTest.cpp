@@ -163,3 +163,36 @@ TEST_F (ModifiedMarkerTest, ChangedSettingsMarkThePresetAfterASaveAsAndASaveClea
         EXPECT_FALSE (markerShown());
     }
 }
+
+TEST_F (ModifiedMarkerTest, SwitchingSlotsThatDifferOnlyByTheLowPassLimitLeavesTheMarkerOff)
+{
+    // A first start in a host at 48 kHz: the slots hold the Default preset's 33 kHz low-pass,
+    // which the open editor limits to 21 kHz.
+    editor.reset();
+    processor.reset();
+    processor = std::make_unique<PluginProcessor>();
+    test_helpers::prepare (*processor, 48000.0, 256);
+    editor = std::make_unique<PluginEditor> (*processor);
+    settle();
+
+    const auto lowPassHz = [this] { return processor->apvts.getRawParameterValue (pLPFreqSldr)->load(); };
+    ASSERT_EQ (lowPassHz(), 21000.0f);
+    ASSERT_FALSE (markerShown());
+
+    for (const auto* slot : { "switch to the untouched slot B", "switch back to slot A" })
+    {
+        SCOPED_TRACE (slot);
+        clickABSelect();
+        settle();
+        EXPECT_EQ (lowPassHz(), 21000.0f);
+        EXPECT_FALSE (markerShown());
+    }
+
+    // A switch that does change a setting still marks.
+    setPlainValue (*processor, pTremorGainSldr, 55.0f);
+    settle();
+    bar().clearRedDot();
+    clickABSelect();
+    settle();
+    EXPECT_TRUE (markerShown());
+}
