@@ -636,6 +636,7 @@ void PluginGUI::selectABSlot (bool bLive)
     // at once rather than on the next tick.
     const auto settingsBefore = parameterValues();
     const auto wasModified = p.presetModified.load();
+    const auto markerBefore = (int) p.getEXTRAState (Globals::pRedDotState, Globals::pEXTRATree);
 
     p.getStateInformation (leaving);
     p.setStateInformation (entering.getData(), (int) entering.getSize());
@@ -643,8 +644,13 @@ void PluginGUI::selectABSlot (bool bLive)
     if (auto* lowPass = p.apvts.getParameter (pLPFreqSldr); lowPass != nullptr && lowPassLimited (lowPass->convertFrom0to1 (lowPass->getValue())))
         lowPass->setValueNotifyingHost (lowPass->convertTo0to1 (lowPassLimitHz));
 
+    // The slot's state holds the marker it had when filled: unchanged settings keep the live one.
     if (parameterValues() == settingsBefore)
+    {
         p.presetModified.store (wasModified);
+        if ((int) p.getEXTRAState (Globals::pRedDotState, Globals::pEXTRATree) != markerBefore)
+            p.setEXTRAState (markerBefore, Globals::pRedDotState, Globals::pEXTRATree);
+    }
 
     repaint (copy->button->getBounds().getIntersection (getLocalBounds()));
 }

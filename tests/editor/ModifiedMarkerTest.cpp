@@ -196,3 +196,18 @@ TEST_F (ModifiedMarkerTest, SwitchingSlotsThatDifferOnlyByTheLowPassLimitLeavesT
     settle();
     EXPECT_TRUE (markerShown());
 }
+
+TEST_F (ModifiedMarkerTest, SwitchingToACopyTakenBeforeASaveLeavesTheMarkerOff)
+{
+    // Slot B is filled while the marker is on; the save then clears it, and B holds the saved settings.
+    setPlainValue (*processor, pTremorGainSldr, 55.0f);
+    settle();
+    ASSERT_TRUE (markerShown());
+    panel().buttonClicked (panel().findButton ("A/B copy"));
+    bar().buttonClicked (&bar().saveButton);
+    settle();
+    ASSERT_FALSE (markerShown());
+    clickABSelect();
+    settle();
+    EXPECT_FALSE (markerShown());
+}
