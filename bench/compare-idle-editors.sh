@@ -55,7 +55,15 @@ stop_all() {
     done
     pids=()
 }
-trap 'stop_all; kill "${jack_pid:-}" 2>/dev/null; rm -rf "$work"' EXIT
+# Under errexit a failing command would end the trap early: a JACK server that already exited
+# must not keep the folder.
+stop_jack() {
+    if [ -n "${jack_pid:-}" ]; then
+        kill "$jack_pid" 2>/dev/null || true
+        wait "$jack_pid" 2>/dev/null || true
+    fi
+}
+trap 'stop_all; stop_jack; rm -rf "$work"' EXIT
 
 jack_name="k715-idle-$$"
 jackd -n "$jack_name" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
