@@ -117,8 +117,11 @@ click() {
             eval "$(DISPLAY=$display xdotool getwindowgeometry --shell "$id")"
             echo "$((WIDTH * HEIGHT)) $id"
         done | sort -n | tail -1 | cut -d' ' -f2 || true)
+        local X="" Y="" WIDTH="" HEIGHT=""
         if [ -n "$window" ]; then
-            eval "$(DISPLAY=$display xdotool getwindowgeometry --shell "$window")"
+            eval "$(DISPLAY=$display xdotool getwindowgeometry --shell "$window" || true)"
+        fi
+        if [ -n "$WIDTH" ]; then
             x=$((X + (WIDTH - content_width) / 2 + dx))
             y=$((Y + HEIGHT - dy))
             before=$(DISPLAY=$display import -window root rgb:- | md5sum || true)
@@ -201,8 +204,9 @@ measure_round() {
 
     for label in "${labels[@]}"; do
         if ! kill -0 "${app_pid[$label]}" 2>/dev/null; then
-            echo "warning: \"$label\" exited during round $round; the end of its output:" >&2
+            echo "warning: \"$label\" exited during round $round, which it leaves out; the end of its output:" >&2
             tail -n 20 "${log_of[$label]}" >&2
+            continue
         fi
         read -r ui audio < <(ticks "${app_pid[$label]}")
         read -r x_ui x_audio < <(ticks "${x_pid[$label]}")
@@ -243,5 +247,5 @@ echo
 echo "| process | all threads | UI | audio thread | X server |"
 echo "| --- | ---: | ---: | ---: | ---: |"
 for label in "${labels[@]}"; do
-    echo "| $label$(summary "${results[$label]}")"
+    echo "| $label$(summary "${results[$label]:-}")"
 done
