@@ -61,16 +61,7 @@ if(K715_SANITIZE)
     target_link_options(K715Calvara PUBLIC ${K715_SANITIZE_FLAGS})
 endif()
 
-# The optimised builds (the ones tested, measured and installed) compile with -O3 and link-time
-# optimisation, so that JUCE's per-sample DSP calls inline into the chain's loops. A sanitizer
-# build stays as it is.
+# A sanitizer build keeps its own optimisation.
 if(NOT K715_SANITIZE)
-    set(K715_OPTIMISED $<CONFIG:Release,RelWithDebInfo>)
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-        target_compile_options(K715Calvara PUBLIC $<${K715_OPTIMISED}:-O3 -flto=auto>)
-        target_link_options(K715Calvara PUBLIC $<${K715_OPTIMISED}:-flto=auto>)
-    elseif(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
-        target_compile_options(K715Calvara PUBLIC $<${K715_OPTIMISED}:-O3 -flto>)
-        target_link_options(K715Calvara PUBLIC $<${K715_OPTIMISED}:-flto>)
-    endif()
+    k715_optimise(K715Calvara)
 endif()

@@ -16,3 +16,16 @@ endif()
 # A sanitizer for the plug-in code and everything that links it (the tests), not for the tools
 # the build runs (the artwork generator): e.g. -DK715_SANITIZE=thread.
 set(K715_SANITIZE "" CACHE STRING "Sanitizer for the plug-in code and its tests (address, thread, undefined)")
+
+# The optimised builds (the ones tested, measured and installed) compile a target with -O3 and
+# link-time optimisation, so that JUCE's per-sample DSP calls inline into the chain's loops.
+function(k715_optimise target)
+    set(optimised $<CONFIG:Release,RelWithDebInfo>)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_compile_options(${target} PUBLIC $<${optimised}:-O3 -flto=auto>)
+        target_link_options(${target} PUBLIC $<${optimised}:-flto=auto>)
+    elseif(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+        target_compile_options(${target} PUBLIC $<${optimised}:-O3 -flto>)
+        target_link_options(${target} PUBLIC $<${optimised}:-flto>)
+    endif()
+endfunction()

@@ -88,8 +88,6 @@ PluginEditor::PluginEditor (PluginProcessor& p, window_size::DisplayAreasSource 
 
     addChildComponent (aboutWindow);
 
-    startTimer (aboutTimer, aboutTimerMs);
-
     setEntry (versionText, Globals::pVersion);
 
     // Presses anywhere in the window, children included, reach mouseDown (closing the About window).
@@ -107,7 +105,6 @@ PluginEditor::PluginEditor (PluginProcessor& p, window_size::DisplayAreasSource 
     rangeSldr.setLookAndFeel (&rangeSldrLAF);
     addAndMakeVisible (rangeSldr);
 
-    startTimer (sampleRateTimer, sampleRateTimerMs);
     runAnalyserPanel (plotterBtn.getToggleState());
 
     for (auto [button, look] : { std::pair { &rangeUpBtn, &rangeUpLAF }, std::pair { &rangeDownBtn, &rangeDownLAF } })
@@ -118,8 +115,8 @@ PluginEditor::PluginEditor (PluginProcessor& p, window_size::DisplayAreasSource 
         addAndMakeVisible (*button);
     }
 
-    // Restarted together, timers of one period (or of multiples of one) fall due in the same pass
-    // of JUCE's timer thread: one wake-up and one message instead of one each.
+    // Started (the children's restarted) together, timers of one period or of multiples of one fall
+    // due in the same pass of JUCE's timer thread: one wake-up and one message instead of one each.
     mainPanel.levelMeter.startTimer (meters::VUMeter::repaintTimer, meters::VUMeter::repaintIntervalMs);
     startTimer (aboutTimer, aboutTimerMs);
     mainPanel.startTimer (PluginGUI::dutiesTimer, PluginGUI::dutiesTimerMs);
