@@ -6,6 +6,7 @@
 #include "../widgets/ArtworkImages.h"
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -133,6 +134,9 @@ PluginEditor::~PluginEditor()
         stopTimer (id);
 
     removeMouseListener (this);
+
+    if (hostWindow != nullptr)
+        hostWindow->removeComponentListener (this);
 }
 
 //==============================================================================
@@ -170,17 +174,68 @@ void PluginEditor::setupWindow()
 {
     setInitialSize();
 
-    getConstrainer()->setFixedAspectRatio ((double) (DesignSize::width / pluginProcessor.designHeight));
-    setResizable (true, true);
-
     const auto limits = currentLimits();
-    setResizeLimits (limits.minWidth, limits.minHeight, limits.maxWidth, limits.maxHeight);
+    constrainer.fitsGivenSizes = pluginProcessor.wrapperType != juce::AudioProcessor::wrapperType_Standalone;
+    constrainer.setFixedAspectRatio ((double) (DesignSize::width / pluginProcessor.designHeight));
+    constrainer.setSizeLimits (limits.minWidth, limits.minHeight, limits.maxWidth, limits.maxHeight);
+    setConstrainer (&constrainer);
+
+    // An LV2 host keeps its window at the size the editor announces (announceHostWindowSize), so
+    // the user resizes the editor with its corner, not the host's frame; the LV2 description says
+    // so whatever displays the machine that wrote it had.
+    const auto hasSizes = limits.minWidth != limits.maxWidth || limits.minHeight != limits.maxHeight;
+    setResizable (hasSizes && pluginProcessor.wrapperType != juce::AudioProcessor::wrapperType_LV2, true);
+    setBoundsConstrained (getBounds());
 
     addAndMakeVisible (mainPanel);
 
     // One pixel more forces a layout pass even when the size does not change.
     setSize (getWidth() + 1, getHeight() + 1);
     setInitialSize();
+}
+
+void PluginEditor::parentHierarchyChanged()
+{
+    watchHostWindow();
+}
+
+void PluginEditor::watchHostWindow()
+{
+    const auto wrapper = pluginProcessor.wrapperType;
+    const auto inHost = wrapper != juce::AudioProcessor::wrapperType_Standalone
+                        && wrapper != juce::AudioProcessor::wrapperType_Undefined;
+    auto* window = inHost ? getTopLevelComponent() : nullptr;
+
+    if (window == this)
+        window = nullptr;
+
+    if (window != hostWindow.getComponent())
+    {
+        if (hostWindow != nullptr)
+            hostWindow->removeComponentListener (this);
+
+        hostWindow = window;
+        announceAtNextPaint = window != nullptr;
+
+        if (window != nullptr)
+            window->addComponentListener (this);
+    }
+
+    announceHostWindowSize();
+}
+
+void PluginEditor::announceHostWindowSize()
+{
+    if (hostWindow != nullptr && hostWindow->isOnDesktop())
+        if (auto* peer = hostWindow->getPeer())
+            host_window::announceSize (*peer);
+}
+
+void PluginEditor::componentMovedOrResized (juce::Component&, bool, bool wasResized)
+{
+    // JUCE rewrites the window's size hints whenever it sets the window's size: ours follow.
+    if (wasResized)
+        announceHostWindowSize();
 }
 
 //==============================================================================
@@ -223,6 +278,9 @@ void PluginEditor::resized()
 
 void PluginEditor::paint (juce::Graphics& g)
 {
+    if (std::exchange (announceAtNextPaint, false))
+        announceHostWindowSize();
+
     const auto area = getLocalBounds().toFloat();
 
     if (aboutWindow.showRequested != 0)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HostWindowHints.h"
 #include "IRGraph.h"
 #include "PluginGUI.h"
 #include "VersionWindowGui.h"
@@ -22,7 +23,8 @@
 class PluginEditor : public juce::AudioProcessorEditor,
                      public juce::Button::Listener,
                      public juce::Slider::Listener,
-                     public juce::MultiTimer
+                     public juce::MultiTimer,
+                     private juce::ComponentListener
 {
 public:
     enum TimerIds
@@ -55,6 +57,7 @@ public:
     void buttonClicked (juce::Button*) override;
     void sliderValueChanged (juce::Slider*) override;
     void timerCallback (int timerID) override;
+    void parentHierarchyChanged() override;
 
     //==============================================================================
     /** Sizes the window from the stored size entries, or 911 x designHeight without them. */
@@ -133,7 +136,12 @@ public:
     juce::AudioProcessorValueTreeState::ButtonAttachment osAtX2Attachment;
 
 private:
+    window_size::Constrainer constrainer;
     window_size::DisplayAreasSource displayAreas;
+    /** The window a plug-in host embeds the editor in (JUCE's wrapper's), while there is one. */
+    juce::Component::SafePointer<juce::Component> hostWindow;
+    /** JUCE sets a new window's size again, hints included, when it first paints it. */
+    bool announceAtNextPaint = false;
     PictureCache<juce::Image> backgroundCache; // the background stretched over the window
     double lastMeasurementMs = 0.0;
 
@@ -157,6 +165,11 @@ private:
         it is shown, and none of them while it is hidden. */
     void runAnalyserPanel (bool shown);
     void applyAboutRequest();
+
+    /** Follows the window a plug-in host embeds the editor in, and announces its size. */
+    void watchHostWindow();
+    void announceHostWindowSize();
+    void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditor)
 };

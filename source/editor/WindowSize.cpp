@@ -94,4 +94,41 @@ namespace window_size
         const auto down = [windowHeight, designHeight] (float units) { return (int) (units * (float) windowHeight / designHeight); };
         return { across (designArea.getX()), down (designArea.getY()), across (designArea.getWidth()), down (designArea.getHeight()) };
     }
+
+    juce::Point<int> fittedInside (juce::Point<int> area, double aspectRatio, const Limits& limits) noexcept
+    {
+        if (area.x <= 0 || area.y <= 0 || ! (aspectRatio > 0.0))
+            return { limits.minWidth, limits.minHeight };
+
+        // The axis that runs out first sets the size; the other follows the ratio. An area already
+        // at the ratio (to the rounding of one side from the other) is kept as it is, so that a
+        // host that gives back the size it was asked for changes nothing.
+        auto w = (double) area.x, h = (double) area.y;
+        const auto atRatio = std::round (w / aspectRatio) == h || std::round (h * aspectRatio) == w;
+
+        if (! atRatio && w / h > aspectRatio)
+            w = h * aspectRatio;
+        else if (! atRatio)
+            h = w / aspectRatio;
+
+        const auto size = scaledIntoLimits (w, h, limits);
+        return { (int) juce::jlimit ((double) limits.minWidth, (double) limits.maxWidth, std::floor (size.x)),
+                 (int) juce::jlimit ((double) limits.minHeight, (double) limits.maxHeight, std::floor (size.y)) };
+    }
+
+    void Constrainer::checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previousBounds,
+                                   const juce::Rectangle<int>& limits, bool isStretchingTop, bool isStretchingLeft,
+                                   bool isStretchingBottom, bool isStretchingRight)
+    {
+        if (userDragging || ! fitsGivenSizes)
+        {
+            juce::ComponentBoundsConstrainer::checkBounds (bounds, previousBounds, limits, isStretchingTop,
+                                                          isStretchingLeft, isStretchingBottom, isStretchingRight);
+            return;
+        }
+
+        const Limits sizeLimits { getMinimumWidth(), getMinimumHeight(), getMaximumWidth(), getMaximumHeight() };
+        const auto size = fittedInside ({ bounds.getWidth(), bounds.getHeight() }, getFixedAspectRatio(), sizeLimits);
+        bounds.setSize (size.x, size.y);
+    }
 } // namespace window_size

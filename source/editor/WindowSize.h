@@ -62,4 +62,30 @@ namespace window_size
         window width / 911 across and window height / designHeight down, truncated toward zero. */
     juce::Rectangle<int> scaled (juce::Rectangle<float> designArea, int windowWidth, int windowHeight,
                                  float designHeight) noexcept;
+
+    /** The largest size of the aspect ratio (width / height) that fits in an area, then held within
+        the limits by one factor (so a minimum larger than the area wins). The area's figures of 0
+        or below give the minimum. */
+    juce::Point<int> fittedInside (juce::Point<int> area, double aspectRatio, const Limits& limits) noexcept;
+
+    /** The editor's bounds rules. While the user drags the editor's corner, JUCE's own: the
+        dragged edges lead and the aspect ratio follows. Any other size (a host's, or one set
+        from code) is fitted inside the area it names with the aspect ratio kept, so that the
+        editor is never drawn larger than what it was given; unless fitting is switched off
+        (the Standalone app's window, whose frame JUCE's rule serves). */
+    class Constrainer : public juce::ComponentBoundsConstrainer
+    {
+    public:
+        bool fitsGivenSizes = true;
+
+        void resizeStart() override { userDragging = true; }
+        void resizeEnd() override { userDragging = false; }
+
+        void checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previousBounds,
+                          const juce::Rectangle<int>& limits, bool isStretchingTop, bool isStretchingLeft,
+                          bool isStretchingBottom, bool isStretchingRight) override;
+
+    private:
+        bool userDragging = false;
+    };
 } // namespace window_size

@@ -148,3 +148,53 @@ TEST (WindowSize, DesignRectanglesScaleInSinglePrecisionAndTruncate)
     for (const auto& c : cases)
         EXPECT_EQ (window_size::scaled (c.area, c.w, c.h, c.designHeight), c.expected) << c.area.toString();
 }
+
+TEST (WindowSize, AGivenSizeIsFittedInsideWithTheAspectRatioKeptWhileTheUsersCornerDragLeadsWithItsEdges)
+{
+    window_size::Constrainer constrainer;
+    constrainer.setFixedAspectRatio ((double) (911.0f / 509.0f));
+    constrainer.setSizeLimits (911, 509, 1728, 972);
+    const juce::Rectangle<int> current { 0, 0, 911, 509 };
+
+    // What a host gives: the editor takes the largest size of its ratio that fits, within its limits.
+    const struct { const char* name; juce::Rectangle<int> given, expected; } given[] {
+        { "its own size", { 0, 0, 911, 509 }, { 0, 0, 911, 509 } },
+        { "a size at the ratio, rounded", { 0, 0, 1054, 589 }, { 0, 0, 1054, 589 } },
+        { "taller: the panel's size after the panel is hidden", { 0, 0, 911, 709 }, { 0, 0, 911, 509 } },
+        { "wider", { 0, 0, 1400, 600 }, { 0, 0, 1073, 600 } },
+        { "both larger, off the ratio", { 0, 0, 1054, 700 }, { 0, 0, 1054, 588 } },
+        { "larger than the maximum", { 0, 0, 4000, 3000 }, { 0, 0, 1728, 965 } },
+        { "smaller than the minimum: the minimum", { 0, 0, 500, 300 }, { 0, 0, 911, 509 } },
+        { "empty", { 0, 0, 0, 0 }, { 0, 0, 911, 509 } },
+        { "its position kept", { 20, 30, 911, 709 }, { 20, 30, 911, 509 } },
+    };
+
+    for (const auto& c : given)
+    {
+        SCOPED_TRACE (c.name);
+        for (const auto edges : { 0, 1, 2, 3 }) // which edges JUCE's callers call stretched: never matters
+        {
+            auto bounds = c.given;
+            constrainer.checkBounds (bounds, current, {}, false, false, (edges & 1) != 0, (edges & 2) != 0);
+            EXPECT_EQ (bounds, c.expected) << "edges " << edges;
+        }
+    }
+
+    // The user's drag of the corner: the dragged edge leads, even along one axis only.
+    constrainer.resizeStart();
+    auto dragged = juce::Rectangle<int> { 0, 0, 1054, 509 };
+    constrainer.checkBounds (dragged, current, {}, false, false, true, true);
+    EXPECT_EQ (dragged, (juce::Rectangle<int> { 0, 0, 1054, 589 }));
+    constrainer.resizeEnd();
+
+    auto afterDrag = juce::Rectangle<int> { 0, 0, 1054, 509 };
+    constrainer.checkBounds (afterDrag, current, {}, false, false, true, true);
+    EXPECT_EQ (afterDrag, current);
+
+    // The Standalone app's window frame keeps JUCE's rule.
+    constrainer.fitsGivenSizes = false;
+    auto frame = juce::Rectangle<int> { 0, 0, 911, 709 };
+    constrainer.checkBounds (frame, current, {}, false, false, true, false);
+    EXPECT_EQ (frame.getWidth(), 1269);
+    EXPECT_EQ (frame.getHeight(), 709);
+}
