@@ -55,3 +55,10 @@ target_link_libraries(K715HostTests PRIVATE
     juce::pkgconfig_JUCE_IMG_LINUX_DEPS
     GTest::gtest)
 gtest_discover_tests(K715HostTests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+
+# The LV2 editor embedded by a real host (jalv.gtk3 on virtual displays of its own, a dummy JACK
+# server); skipped, with its reason, where the host or the display server is missing.
+add_test(NAME EmbeddedEditor.InJalv
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/host/embedded-editor-in-jalv.sh
+            "$<TARGET_FILE_DIR:K715Calvara>/LV2/K715 Calvara.lv2" "${K715_LV2_URI}")
+set_tests_properties(EmbeddedEditor.InJalv PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)

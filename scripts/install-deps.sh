@@ -10,6 +10,7 @@ packages=(
     libxcursor-dev libxext-dev libxcomposite-dev libpng-dev libjpeg-dev zlib1g-dev
     libgtest-dev libbenchmark-dev
     xvfb xauth fonts-dejavu-core
+    jalv jackd2 xdotool x11-utils
 )
 if [ $# -gt 0 ]; then
     packages=("$@")

@@ -7,6 +7,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <optional>
@@ -33,6 +34,9 @@ namespace
     public:
         void SetUp() override
         {
+            // Without an application JUCE's X11 error handler lets an error on a bare X server (no
+            // window manager, so some atoms are missing) end the process.
+            juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
             juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
             formatManager = std::make_unique<juce::AudioPluginFormatManager>();
             formatManager->addFormat (new juce::VST3PluginFormat());
@@ -259,6 +263,16 @@ TEST (LV2Bundle, DeclaresTheParametersInHostOrder)
 
     EXPECT_TRUE (juce::File (K715_LV2_PATH).getChildFile ("manifest.ttl").loadFileAsString()
                      .contains ("<" K715_LV2_URI ">"));
+}
+
+TEST (LV2Bundle, DescribesItsWindowAsSizedByTheEditorWhateverDisplaysTheBuildHad)
+{
+    // The editor sizes its embedded window itself (its corner, the analyser panel); the host
+    // follows. The description is written by the build, with or without a display.
+    const auto ttl = juce::File (K715_LV2_PATH).getChildFile ("ui.ttl").loadFileAsString();
+    const auto optional = ttl.fromFirstOccurrenceOf ("lv2:optionalFeature", false, false).upToFirstOccurrenceOf (";", false, false);
+    EXPECT_TRUE (optional.contains ("ui:noUserResize")) << ttl;
+    EXPECT_FALSE (optional.contains ("ui:resize")) << ttl;
 }
 
 TEST_P (HostedPlugin, ReportsNoLatencyAndNoTailAtDefaults)
@@ -541,4 +555,43 @@ TEST_P (HostedPlugin, OpensTheProductsOwnWindowAtItsDesignSize)
     EXPECT_EQ (dynamic_cast<juce::GenericAudioProcessorEditor*> (editor.get()), nullptr);
     EXPECT_EQ (editor->getWidth(), 911);
     EXPECT_EQ (editor->getHeight(), 509);
+}
+
+TEST_P (HostedPlugin, AViewTheHostResizesKeepsItsAspectRatioInsideTheSizeGiven)
+{
+    if (isLV2())
+        GTEST_SKIP() << "the LV2 window is not embedded by this test host";
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+
+    // The host's window: JUCE's VST3 host asks the view which size it takes, then gives it that.
+    juce::Component window;
+    window.setSize (editor->getWidth(), editor->getHeight());
+    window.addAndMakeVisible (*editor);
+    window.addToDesktop (0);
+    window.setVisible (true);
+
+    const struct { const char* name; int w, h; } given[] {
+        { "taller", 911, 709 },
+        { "wider", 1400, 600 },
+        { "larger", 1500, 1000 },
+        { "back to the design size", 911, 509 },
+    };
+
+    for (const auto& c : given)
+    {
+        SCOPED_TRACE (c.name);
+        editor->setSize (c.w, c.h);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+        // JUCE's VST3 wrapper rounds the fitted size up to whole pixels: at most one more.
+        EXPECT_LE (editor->getWidth(), c.w + 1);
+        EXPECT_LE (editor->getHeight(), c.h + 1);
+        EXPECT_TRUE (std::abs (editor->getWidth() - c.w) <= 1 || std::abs (editor->getHeight() - c.h) <= 1)
+            << editor->getBounds().toString();
+        EXPECT_NEAR ((double) editor->getWidth() / (double) editor->getHeight(), 911.0 / 509.0, 911.0 / 509.0 / editor->getHeight());
+    }
+
+    window.removeChildComponent (editor.get());
 }

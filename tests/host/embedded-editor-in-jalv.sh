@@ -1,0 +1,217 @@
+#!/usr/bin/env bash
+# The LV2 editor embedded by a real host: jalv.gtk3 (GTK 3, which embeds the editor's X11 window
+# through suil) on a virtual display of each size below, with a dummy JACK server and fresh home
+# and documents folders. Shows and hides the analyser panel, drags the editor's corner out and
+# back, and checks after each step, by the windows' geometry and size hints: the editor is back at
+# the size it had, keeps its aspect ratio, lies wholly inside the host's window, and announces its
+# size as its minimum, maximum and natural size; and jalv reports no size warning.
+#
+#   tests/host/embedded-editor-in-jalv.sh LV2-BUNDLE-DIR PLUGIN-URI
+#
+# Exits 77 (skipped) with the reason where jalv.gtk3, jackd, Xvfb or xdotool is missing.
+set -euo pipefail
+
+bundle=${1:?"usage: $0 LV2-BUNDLE-DIR PLUGIN-URI"}
+uri=${2:?"usage: $0 LV2-BUNDLE-DIR PLUGIN-URI"}
+
+for tool in jalv.gtk3 jackd Xvfb xdotool xwininfo xprop; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "skipped: $tool is not installed"
+        exit 77
+    fi
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+mkdir -p "$work/lv2"
+cp -R "$bundle" "$work/lv2/"
+
+jack_name="k715-embed-$$"
+jackd -n "$jack_name" -d dummy -r 48000 -p 256 >"$work/jackd.log" 2>&1 &
+pids+=($!)
+
+failures=0
+fail() {
+    echo "FAIL ($screen, $step): $*"
+    failures=$((failures + 1))
+}
+
+# geometry WINDOW: "X Y W H", absolute position on the screen.
+geometry() {
+    local info
+    info=$(xwininfo -id "$1")
+    echo "$(awk '/Absolute upper-left X/ {print $NF}' <<<"$info")" \
+         "$(awk '/Absolute upper-left Y/ {print $NF}' <<<"$info")" \
+         "$(awk '/^ *Width/ {print $NF}' <<<"$info")" \
+         "$(awk '/^ *Height/ {print $NF}' <<<"$info")"
+}
+
+# The editor's window: the deepest window under the host's.
+editor_window() {
+    xwininfo -tree -id "$host" | awk '/^ +0x/ {
+        match($0, /^ +/); if (RLENGTH >= depth) { depth = RLENGTH; id = $1 } } END { print id }'
+}
+
+# hints WINDOW: "minW minH maxW maxH baseW baseH" ("-" for a size not announced).
+hints() {
+    local text
+    text=$(xprop -id "$1" WM_NORMAL_HINTS)
+    for what in minimum maximum base; do
+        local line
+        line=$(grep "program specified $what size" <<<"$text" || true)
+        if [ -n "$line" ]; then
+            awk '{print $(NF-2), $NF}' <<<"$line"
+        else
+            echo "- -"
+        fi
+    done | tr '\n' ' '
+}
+
+# Reads the editor's and the host's geometry into ex ey ew eh and hx hy hw hh.
+read_windows() {
+    editor=$(editor_window)
+    read -r ex ey ew eh < <(geometry "$editor")
+    read -r hx hy hw hh < <(geometry "$host")
+}
+
+# wait_for_size W H: up to 10 s for the editor to take that size.
+wait_for_size() {
+    for _ in $(seq 50); do
+        read_windows
+        [ "$ew" = "$1" ] && [ "$eh" = "$2" ] && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
+# wait_for_change: up to 5 s for the editor's size to change from ew x eh.
+wait_for_change() {
+    local w=$ew h=$eh
+    for _ in $(seq 25); do
+        sleep 0.2
+        read_windows
+        [ "$ew" != "$w" ] || [ "$eh" != "$h" ] && return 0
+    done
+    return 1
+}
+
+# The checks that hold after every step.
+check_window() {
+    local design_height=$1
+    read_windows
+    [ "$ex" -ge "$hx" ] && [ "$ey" -ge "$hy" ] && [ $((ex + ew)) -le $((hx + hw)) ] && [ $((ey + eh)) -le $((hy + hh)) ] \
+        || fail "the editor ${ew}x${eh}+${ex}+${ey} reaches outside the host's window ${hw}x${hh}+${hx}+${hy}"
+    # The aspect ratio to a pixel's rounding.
+    local expected_height=$(( (ew * design_height + 455) / 911 ))
+    [ $((eh - expected_height)) -le 1 ] && [ $((expected_height - eh)) -le 1 ] \
+        || fail "the editor ${ew}x${eh} is off the ratio 911:$design_height"
+    local announced
+    announced=$(hints "$editor")
+    [ "$announced" = "$ew $eh $ew $eh $ew $eh " ] \
+        || fail "the editor ${ew}x${eh} announces minimum, maximum and natural size: $announced"
+}
+
+# click_panel_switch DESIGN-HEIGHT: a click on the analyser panel's switch (28 units from the
+# left, 501 down, in the grid of that height), repeated while the editor's size does not change.
+click_panel_switch() {
+    local design_height=$1
+    for _ in 1 2 3; do
+        read_windows
+        xdotool mousemove $((ex + ew * 28 / 911)) $((ey + eh * 501 / design_height)) click 1
+        wait_for_change && return 0
+    done
+    fail "the panel switch changed nothing"
+}
+
+# drag_corner DX DY: the editor's resizable corner dragged by that much.
+drag_corner() {
+    read_windows
+    local x=$((ex + ew - 5)) y=$((ey + eh - 5))
+    xdotool mousemove "$x" "$y" mousedown 1
+    for i in 1 2 3 4; do
+        xdotool mousemove $((x + $1 * i / 4)) $((y + $2 * i / 4))
+        sleep 0.2
+    done
+    xdotool mouseup 1
+    sleep 1
+}
+
+for screen in 1920x1080 1366x768; do
+    step="start"
+    exec {fd}<> <(:)
+    Xvfb -displayfd "$fd" -screen 0 "${screen}x24" -nolisten tcp >"$work/xvfb-$screen.log" 2>&1 &
+    x_pid=$!
+    pids+=($x_pid)
+    read -r -t 10 display <&"$fd"
+    exec {fd}<&-
+    export DISPLAY=":$display"
+
+    case_dir="$work/$screen"
+    mkdir -p "$case_dir/home" "$case_dir/documents"
+    HOME="$case_dir/home" K715_SHARED_DOCUMENTS="$case_dir/documents" LV2_PATH="$work/lv2" \
+        JACK_DEFAULT_SERVER="$jack_name" jalv.gtk3 "$uri" >"$case_dir/jalv.log" 2>&1 &
+    jalv_pid=$!
+    pids+=($jalv_pid)
+
+    host=""
+    for _ in $(seq 100); do
+        host=$(xdotool search --onlyvisible --name "^K715 Calvara\$" 2>/dev/null | head -1 || true)
+        [ -n "$host" ] && [ -n "$(editor_window)" ] && break
+        kill -0 "$jalv_pid" 2>/dev/null || break
+        sleep 0.3
+    done
+    if [ -z "$host" ]; then
+        echo "FAIL ($screen): jalv showed no window"
+        cat "$case_dir/jalv.log" "$work/jackd.log"
+        exit 1
+    fi
+    sleep 2
+
+    read_windows
+    start_w=$ew start_h=$eh
+    check_window 509
+
+    step="panel shown"
+    click_panel_switch 509
+    [ "$eh" -gt "$start_h" ] || fail "showing the panel left the editor at ${ew}x${eh}"
+    check_window 709
+
+    step="panel hidden"
+    click_panel_switch 709
+    wait_for_size "$start_w" "$start_h" || fail "hiding the panel left the editor at ${ew}x${eh}, not ${start_w}x${start_h}"
+    check_window 509
+
+    step="corner dragged out"
+    drag_corner 143 80
+    read_windows
+    [ "$ew" -gt "$start_w" ] || fail "the corner left the editor at ${ew}x${eh}"
+    check_window 509
+
+    step="corner dragged back"
+    drag_corner -143 -80
+    wait_for_size "$start_w" "$start_h" || fail "the corner dragged back left the editor at ${ew}x${eh}, not ${start_w}x${start_h}"
+    check_window 509
+
+    step="end"
+    kill -0 "$jalv_pid" 2>/dev/null || fail "jalv exited"
+    if grep -n "size" "$case_dir/jalv.log" | grep -i "warning"; then
+        fail "jalv warned about the editor's size"
+    fi
+    echo "$screen: editor ${start_w}x${start_h}, host window now ${hw}x${hh}"
+
+    kill "$jalv_pid" "$x_pid" 2>/dev/null || true
+    wait "$jalv_pid" "$x_pid" 2>/dev/null || true
+done
+
+if [ "$failures" -gt 0 ]; then
+    echo "$failures check(s) failed"
+    exit 1
+fi
+echo "the editor embedded in jalv.gtk3 keeps its sizes"
