@@ -91,6 +91,16 @@ wait_for_size() {
     return 1
 }
 
+# wait_for_wider W: up to 10 s for the editor to grow wider than W.
+wait_for_wider() {
+    for _ in $(seq 50); do
+        read_windows
+        [ "$ew" -gt "$1" ] && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
 # wait_for_change: up to 5 s for the editor's size to change from ew x eh.
 wait_for_change() {
     local w=$ew h=$eh
@@ -190,8 +200,7 @@ for screen in 1920x1080 1366x768; do
 
     step="corner dragged out"
     drag_corner 143 80
-    read_windows
-    [ "$ew" -gt "$start_w" ] || fail "the corner left the editor at ${ew}x${eh}"
+    wait_for_wider "$start_w" || fail "the corner left the editor at ${ew}x${eh}"
     check_window 509
 
     step="corner dragged back"
