@@ -210,7 +210,7 @@ void PresetManagerGui::loadState (const juce::MemoryBlock& bytes, float analyser
     setEntry ((double) analyserPanelEntry, Globals::pShowPlotterBtn);
     clearRedDot();
     presetLoaded = 1;
-    processor.prepareToPlay (processor.mainChain.spec.sampleRate, (int) processor.mainChain.spec.maximumBlockSize);
+    processor.prepareToPlayAgain(); // at the host's latest rate and block size, even if it prepares meanwhile
 
     processor.suspendProcessing (false);
 }

@@ -256,6 +256,9 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
     if (! (sampleRate > 0.0) || maximumExpectedSamplesPerBlock <= 0)
         return;
 
+    // A host's thread and the editor's re-prepare after a preset load may both come here at once.
+    const juce::ScopedLock prepareScope (prepareLock);
+
     hostSampleRate = sampleRate;
     preparedSampleRate.store (sampleRate, std::memory_order_relaxed);
     hostBlockSize = maximumExpectedSamplesPerBlock;
@@ -297,7 +300,7 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
 
     for (const auto& identifier : ownParameterIDs)
         if (auto* value = apvts.getRawParameterValue (identifier))
-            parameterChanged (identifier, value->load());
+            pushCurrentValue (identifier, *value);
 
     // Nothing renders during prepare: settle both chains now, so the host hears the latency at once.
     mainChain.applyPendingChanges();
@@ -308,6 +311,32 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
 
     const juce::ScopedLock lock (feedLock); // the feed timer reports latencies too
     setLatencySamples (mainChain.getLatencySamples());
+}
+
+void PluginProcessor::prepareToPlayAgain()
+{
+    const juce::ScopedLock prepareScope (prepareLock);
+    prepareToPlay (hostSampleRate, hostBlockSize);
+}
+
+void PluginProcessor::pushCurrentValue (const juce::String& identifier, const std::atomic<float>& value)
+{
+    // A state restore or automation on another thread may set the parameter meanwhile and tell
+    // the chains first: the value read here must not overwrite it, so it is pushed again until
+    // it is still the parameter's value afterwards.
+    constexpr int maxTries = 64;
+    auto current = value.load();
+
+    for (int i = 0; i < maxTries; ++i)
+    {
+        parameterChanged (identifier, current);
+
+        const auto now = value.load();
+        if (now == current || (std::isnan (now) && std::isnan (current)))
+            return;
+
+        current = now;
+    }
 }
 
 //==============================================================================

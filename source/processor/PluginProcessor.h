@@ -9,7 +9,8 @@
 // thread and only store values. The settings entries and get/setStateInformation share one
 // lock, never taken on the render thread. A host may prepare on a thread of its own while the
 // message thread's timers run: what both touch is atomic, or guarded by the feed lock, which the
-// message thread only tries.
+// message thread only tries. Every prepare, the host's or the editor's, holds the prepare lock,
+// so two never overlap.
 
 #include "GuardedParameters.h"
 #include "LatestBlock.h"
@@ -76,6 +77,11 @@ public:
 
     void timerCallback (int timerID) override;
     void parameterChanged (const juce::String& identifier, float newValue) override;
+
+    /** Prepares again with the rate and block size of the last prepareToPlay, read under the
+        prepare lock, so that a host's prepare on another thread is never undone with older
+        values (the preset bar's load). Note: never on the render thread. */
+    void prepareToPlayAgain();
 
     //==============================================================================
     /** Switches one stage of both chains on or off (the editor's stage switches). */
@@ -170,6 +176,7 @@ public:
     /** Non-zero selects the RMS measurement; never set by the system. */
     float meterMode = 0.0f;
 
+    // Written by prepareToPlay under the prepare lock; read them there or on the preparing thread.
     double hostSampleRate = 44100.0;
     int hostBlockSize = 512;
     int hostInputChannels = 1;
@@ -186,6 +193,8 @@ private:
         value sent since the last call. Note: message thread. */
     void announceRefusedValues();
     void restoreMissingOrBadParameterValues (juce::ValueTree& newState) const;
+    /** Gives both chains a parameter's current value; prepare's pass over every parameter. */
+    void pushCurrentValue (const juce::String& identifier, const std::atomic<float>& value);
     void processSlice (juce::AudioBuffer<float>& hostBuffer, int startSample, int numSamples);
     /** Writes the block's mono fold-down into one channel of monoScratch from startSample on. */
     void foldDown (const juce::AudioBuffer<double>& buffer, int scratchChannel, int startSample) noexcept;
@@ -193,6 +202,9 @@ private:
     int getMainInputChannelCount() const;
 
     juce::CriticalSection stateLock; // settings entries and get/set state, never on the render thread
+    /** Held by every prepare, whoever calls it; taken before the measurement and feed locks, never
+        on the render thread. */
+    juce::CriticalSection prepareLock;
     /** prepareToPlay's resizing of the analyser staging and its latency report against the feed
         timer's use of both; never on the render thread, and the timer only tries it. */
     juce::CriticalSection feedLock;

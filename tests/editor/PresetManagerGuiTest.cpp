@@ -1,3 +1,4 @@
+#include "editor/PluginEditor.h"
 #include "editor/PresetManagerGui.h"
 #include "helpers/ComponentHelpers.h"
 #include "helpers/FileHelpers.h"
@@ -552,4 +553,78 @@ TEST_F (PresetBarTest, LoadsWhileTheHostRendersNeverRunABlockDuringTheChange)
     EXPECT_GE (blocks.load() - blocksWhileSuspended.load(), processedBefore + 10);
     EXPECT_FALSE (processor->isSuspended());
     EXPECT_EQ (gain(), 40.0f);
+}
+
+TEST_F (PresetBarTest, LoadsSwitchesAndRestoresWhileTheHostPreparesLeaveTheChainsPreparedAsTheHostLastAsked)
+{
+    test_helpers::prepare (*processor, 48000.0, 256);
+    PluginEditor editor (*processor);
+    editor.plotterBtn.setToggleState (true, juce::dontSendNotification); // the response is measured too
+    auto& panel = editor.mainPanel;
+    panel.presetBar.comboLAF.popupShown = 1;
+    test_helpers::dispatchPendingMessages();
+
+    // The host prepares again and again on a thread of its own, as a host changing its rate does.
+    const std::pair<double, int> hostSettings[] { { 96000.0, 64 }, { 44100.0, 2048 }, { 192000.0, 128 },
+                                                  { 88200.0, 1024 }, { 32000.0, 300 }, { 176400.0, 1536 } };
+    constexpr size_t hostPrepares = 24;
+    std::atomic<bool> go { false }, hostDone { false };
+    std::thread host ([&]
+    {
+        while (! go)
+            std::this_thread::yield();
+
+        for (size_t i = 0; i < hostPrepares; ++i)
+        {
+            const auto [rate, blockSize] = hostSettings[i % std::size (hostSettings)];
+            processor->setRateAndBufferSizeDetails (rate, blockSize);
+            processor->prepareToPlay (rate, blockSize);
+        }
+
+        hostDone = true;
+    });
+
+    // Meanwhile the message thread loads presets, switches A/B and restores states.
+    go = true;
+    auto* abSelect = panel.findButton ("A/B select");
+    for (int round = 0; round < 4 || ! hostDone; ++round)
+    {
+        panel.presetBar.presetCombo.setSelectedId (1 + round % 4, juce::sendNotificationSync);
+
+        abSelect->setToggleState (! abSelect->getToggleState(), juce::dontSendNotification);
+        panel.buttonClicked (abSelect);
+
+        const auto saved = test_helpers::stateOf (*processor);
+        setPlainValue (*processor, pTremorGainSldr, 50.0f + (float) round);
+        processor->setStateInformation (saved.getData(), (int) saved.getSize());
+
+        editor.measureResponse();
+        processor->timerCallback (PluginProcessor::AnalyserFeedTimer);
+        test_helpers::dispatchPendingMessages();
+    }
+    host.join();
+
+    // Whoever prepared last, the chains are prepared as the host last asked.
+    const auto [rate, blockSize] = hostSettings[(hostPrepares - 1) % std::size (hostSettings)];
+    for (auto* chain : { &processor->mainChain, &processor->iirChain })
+    {
+        SCOPED_TRACE (chain->getName());
+        EXPECT_EQ (chain->spec.sampleRate, rate);
+        EXPECT_EQ (chain->spec.maximumBlockSize, (juce::uint32) blockSize);
+        EXPECT_EQ (chain->getSampleRate(), rate);
+
+        // No value the message thread set was overwritten by an older one that a prepare pushed.
+        for (const auto& identifier : processor->getOwnParameterIDs())
+        {
+            if (const auto held = chain->getParameterValue (identifier))
+            {
+                EXPECT_EQ (*held, plainValueOf (*processor, identifier)) << identifier;
+            }
+        }
+    }
+    EXPECT_EQ (processor->getPreparedSampleRate(), rate);
+    EXPECT_EQ (processor->hostBlockSize, blockSize);
+    EXPECT_EQ (processor->irProcessor.spec.sampleRate, rate);
+    EXPECT_GE (processor->getStagingCapacity(), blockSize);
+    EXPECT_FALSE (processor->isSuspended());
 }

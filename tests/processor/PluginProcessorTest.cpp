@@ -35,6 +35,25 @@ namespace
     };
 
     using test_helpers::setPlainValue;
+
+    /** A processor on which a change made on another thread (a state restore, automation) lands
+        while prepare passes every value to the chains: right after the pass read the parameter. */
+    struct ChangedDuringThePass : PluginProcessor
+    {
+        void parameterChanged (const juce::String& identifier, float newValue) override
+        {
+            if (identifier == changeAt)
+            {
+                changeAt = {};
+                setPlainValue (*this, identifier, laterValue); // the chains hear it at once
+            }
+
+            PluginProcessor::parameterChanged (identifier, newValue);
+        }
+
+        juce::String changeAt;
+        float laterValue = 0.0f;
+    };
 } // namespace
 
 TEST (PluginProcessor, ReportsItsIdentityAndAcceptsOnlyMonoToMonoAndStereoToStereo)
@@ -234,6 +253,48 @@ TEST (PluginProcessor, PrepareRecordsTheHostSettingsAndPushesEveryValueIntoBothC
     }
 
     processor.stkContext.removeClient (&client);
+}
+
+TEST (PluginProcessor, PrepareNeverLeavesTheChainsAnOlderValueThanTheParameterHolds)
+{
+    ChangedDuringThePass processor;
+    setPlainValue (processor, pTremorGainSldr, 20.0f);
+
+    processor.changeAt = pTremorGainSldr;
+    processor.laterValue = 33.0f;
+    processor.prepareToPlay (48000.0, 256);
+
+    ASSERT_TRUE (processor.changeAt.isEmpty()); // the change did land during the pass
+    EXPECT_EQ (test_helpers::plainValueOf (processor, pTremorGainSldr), 33.0f);
+    for (auto* chain : { &processor.mainChain, &processor.iirChain })
+        EXPECT_EQ (chain->getParameterValue (pTremorGainSldr), 33.0f) << chain->getName();
+}
+
+TEST (PluginProcessor, PreparingAgainUsesTheRateAndBlockSizeOfTheLastValidPrepare)
+{
+    PluginProcessor processor;
+    const struct { bool prepare; double rate; int blockSize; double expectedRate; int expectedBlockSize; } cases[] {
+        { false, 0.0, 0, 44100.0, 512 },      // never prepared: the defaults
+        { true, 96000.0, 1024, 96000.0, 1024 },
+        { true, 0.0, 64, 96000.0, 1024 },     // refused
+        { true, 44100.0, 33, 44100.0, 33 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.rate);
+        if (c.prepare)
+            processor.prepareToPlay (c.rate, c.blockSize);
+
+        processor.mainChain.spec = {}; // the settings come from the last prepare, not from the chain
+        processor.prepareToPlayAgain();
+        for (auto* chain : { &processor.mainChain, &processor.iirChain })
+        {
+            EXPECT_EQ (chain->spec.sampleRate, c.expectedRate) << chain->getName();
+            EXPECT_EQ (chain->spec.maximumBlockSize, (juce::uint32) c.expectedBlockSize) << chain->getName();
+        }
+        EXPECT_EQ (processor.getPreparedSampleRate(), c.expectedRate);
+    }
 }
 
 TEST (PluginProcessor, PrepareWithoutAPositiveRateChangesNothing)
