@@ -48,12 +48,35 @@ float legalNormalisedValue (float sentValue, float currentValue) noexcept
     return clampedUnlessNaN (sentValue).value_or (currentValue);
 }
 
-std::optional<float> GuardedValue::valueToStore (float sentValue) noexcept
+GuardedValue::GuardedValue (juce::AudioProcessorParameter& guardedParameter)
+    : parameter (guardedParameter)
 {
-    if (! (sentValue >= 0.0f && sentValue <= 1.0f))
-        refused.store (true, std::memory_order_relaxed);
+    parameter.addListener (this);
+}
 
-    return clampedUnlessNaN (sentValue);
+GuardedValue::~GuardedValue()
+{
+    parameter.removeListener (this);
+}
+
+void GuardedValue::parameterValueChanged (int, float announcedValue)
+{
+    // Any thread, inside the parameter's listener lock.
+    if (! (announcedValue >= 0.0f && announcedValue <= 1.0f))
+        refused.store (true, std::memory_order_release);
+}
+
+void GuardedValue::announceHeldValueIfRefused()
+{
+    if (! refused.exchange (false, std::memory_order_acq_rel))
+        return;
+
+    const auto held = parameter.getValue();
+    parameter.sendValueChangedMessageToListeners (held);
+
+    // A value stored after the read above may have been told before this announcement.
+    if (parameter.getValue() != held)
+        refused.store (true, std::memory_order_release);
 }
 
 //==============================================================================
@@ -61,6 +84,7 @@ GuardedFloatParameter::GuardedFloatParameter (const juce::ParameterID& parameter
                                               juce::NormalisableRange<float> normalisableRange, float defaultValue,
                                               const juce::AudioParameterFloatAttributes& attributes)
     : juce::AudioParameterFloat (parameterID, parameterName, normalisableRange, defaultValue, attributes),
+      GuardedValue (static_cast<juce::AudioProcessorParameter&> (*this)),
       valueToText (attributes.getStringFromValueFunction())
 {
     jassert (valueToText != nullptr);
@@ -69,7 +93,7 @@ GuardedFloatParameter::GuardedFloatParameter (const juce::ParameterID& parameter
 void GuardedFloatParameter::setValue (float newValue)
 {
     // Stored as the stock setValue stores it: the conversion snaps to the range's steps.
-    if (const auto normalised = valueToStore (newValue))
+    if (const auto normalised = clampedUnlessNaN (newValue))
     {
         this->*storedValue (FloatStore {}) = convertFrom0to1 (*normalised);
         valueChanged (get());
@@ -85,6 +109,7 @@ juce::String GuardedFloatParameter::getText (float normalisedValue, int maximumL
 GuardedBoolParameter::GuardedBoolParameter (const juce::ParameterID& parameterID, const juce::String& parameterName,
                                             bool defaultValue, const juce::AudioParameterBoolAttributes& attributes)
     : juce::AudioParameterBool (parameterID, parameterName, defaultValue, attributes),
+      GuardedValue (static_cast<juce::AudioProcessorParameter&> (*this)),
       valueToText (attributes.getStringFromValueFunction())
 {
     jassert (valueToText != nullptr);
@@ -92,7 +117,7 @@ GuardedBoolParameter::GuardedBoolParameter (const juce::ParameterID& parameterID
 
 void GuardedBoolParameter::setValue (float newValue)
 {
-    if (const auto normalised = valueToStore (newValue))
+    if (const auto normalised = clampedUnlessNaN (newValue))
     {
         this->*storedValue (BoolStore {}) = *normalised;
         valueChanged (get());

@@ -19,22 +19,33 @@
     current one, anything else is clamped to [0, 1] (infinities give the range's ends). */
 float legalNormalisedValue (float sentValue, float currentValue) noexcept;
 
-/** What the guarded parameters share: whether a value they were sent was refused or cut. */
-class GuardedValue
+/** What the guarded parameters share: a refused value announced again as the value held.
+
+    JUCE's setValueNotifyingHost stores first and tells the listeners after, and a tick may run in
+    between. So the refusal is noted by a listener, while the listeners are told the number: a
+    tick that runs before finds nothing yet, and one that runs meanwhile on the message thread
+    waits for the telling to end (JUCE holds the parameter's listener lock throughout) before it
+    announces the value held. */
+class GuardedValue : private juce::AudioProcessorParameter::Listener
 {
 public:
-    virtual ~GuardedValue() = default;
+    ~GuardedValue() override;
 
-    /** True once after a value outside [0, 1] (NaN included) was sent: the host and the controls
-        were told that number and should now hear the value held. */
-    bool takeRefusal() noexcept { return refused.exchange (false, std::memory_order_relaxed); }
+    /** Once after the listeners were told a value outside [0, 1] (NaN included), tells them the
+        value held: the wrappers and the controls keep the number they were told. An announcement
+        that a newer value of the host's may have overtaken is made again on the next call.
+        Note: the message thread. */
+    void announceHeldValueIfRefused();
 
 protected:
-    /** The normalised value to store for a sent one, or nothing to keep the value held; notes a
-        value that could not be taken as sent. Note: any thread. */
-    std::optional<float> valueToStore (float sentValue) noexcept;
+    /** Listens to the parameter this is part of, which must be built already. */
+    explicit GuardedValue (juce::AudioProcessorParameter& guardedParameter);
 
 private:
+    void parameterValueChanged (int parameterIndex, float announcedValue) override;
+    void parameterGestureChanged (int, bool) override {}
+
+    juce::AudioProcessorParameter& parameter;
     std::atomic<bool> refused { false };
 };
 

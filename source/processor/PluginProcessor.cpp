@@ -136,7 +136,7 @@ PluginProcessor::PluginProcessor()
 
     for (auto* parameter : getParameters())
         if (auto* guarded = dynamic_cast<GuardedValue*> (parameter))
-            guardedParameters.emplace_back (parameter, guarded);
+            guardedParameters.push_back (guarded);
 
     startTimer (AnalyserFeedTimer, analyserFeedMs);
     timerCallback (AnalyserFeedTimer);
@@ -598,9 +598,8 @@ void PluginProcessor::announceRefusedValues()
     // The wrappers keep the number a host sent (the VST3 edit controller's value, what an LV2 host
     // and the controls were told): a value a parameter refused or cut is announced again as the
     // one it holds.
-    for (auto [parameter, guarded] : guardedParameters)
-        if (guarded->takeRefusal())
-            parameter->sendValueChangedMessageToListeners (parameter->getValue());
+    for (auto* guarded : guardedParameters)
+        guarded->announceHeldValueIfRefused();
 }
 
 void PluginProcessor::markPresetModified() noexcept

@@ -189,8 +189,8 @@ public:
 
 private:
     void feedAnalyser();
-    /** Tells the host and the controls the value held by every parameter that refused or cut a
-        value sent since the last call. Note: message thread. */
+    /** Tells the host and the controls the value held by every parameter whose listeners were
+        told a value it refused or cut since the last call. Note: message thread. */
     void announceRefusedValues();
     void restoreMissingOrBadParameterValues (juce::ValueTree& newState) const;
     /** Gives both chains a parameter's current value; prepare's pass over every parameter. */
@@ -223,8 +223,8 @@ private:
     /** Sets presetModified while the marker timer runs. Note: any thread. */
     void markPresetModified() noexcept;
 
-    /** The guarded parameters, found once: the 50 ms timer asks each of them for a refusal. */
-    std::vector<std::pair<juce::AudioProcessorParameter*, GuardedValue*>> guardedParameters;
+    /** The guarded parameters, found once: the 50 ms timer has each announce a refusal. */
+    std::vector<GuardedValue*> guardedParameters;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };

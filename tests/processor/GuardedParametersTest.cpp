@@ -9,9 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <map>
 #include <optional>
+#include <thread>
+#include <utility>
 
 namespace
 {
@@ -203,5 +208,177 @@ TEST (GuardedParameters, ARefusedValueIsAnnouncedAgainAsTheValueHeldOnTheNextTic
         EXPECT_EQ (faderControl.getValue(), fader.convertFrom0to1 (fader.getValue()));
         EXPECT_EQ (toggleControl.getToggleState(), toggle.getValue() >= 0.5f);
         EXPECT_TRUE (tickAndListen().empty());
+    }
+}
+
+namespace
+{
+    /** What the listeners of each kind heard last, by parameter index: the parameter's own
+        listeners (the editor's controls, the LV2 and VST3 wrappers' owned parameters) and the
+        processor's (the VST3 edit controller, the LV2 wrapper's parameter store). */
+    struct LastHeard final : juce::AudioProcessorParameter::Listener,
+                             juce::AudioProcessorListener
+    {
+        void parameterValueChanged (int index, float newValue) override { byParameterListener[index] = newValue; }
+        void parameterGestureChanged (int, bool) override {}
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float newValue) override { byProcessorListener[index] = newValue; }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+        std::map<int, float> byParameterListener, byProcessorListener;
+    };
+
+    /** A listener that takes one step inside the next notification it hears. Added after every
+        other listener, JUCE calls it before them: what it does lands between the parameter's
+        store and what the others hear, as when another thread runs in that gap. */
+    struct Interposer final : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float) override
+        {
+            if (auto step = std::exchange (nextStep, nullptr))
+                step();
+        }
+
+        void parameterGestureChanged (int, bool) override {}
+
+        std::function<void()> nextStep;
+    };
+
+    /** A processor's two kinds of guarded parameter, each with a control attached, and what their
+        listeners heard last. JUCE's setValueNotifyingHost stores first and tells the listeners
+        after; the 50 ms tick may run in between, and a host's next value may arrive between the
+        tick's read of the value held and its announcement. Either way the listeners must end with
+        the value held, the tick after at the latest. */
+    class RefusalAnnouncement : public testing::Test
+    {
+    protected:
+        RefusalAnnouncement()
+        {
+            processor.addListener (&heard);
+
+            for (auto* parameter : { &fader, &toggle })
+            {
+                parameter->addListener (&heard);
+                parameter->addListener (&interposer);
+            }
+        }
+
+        ~RefusalAnnouncement() override
+        {
+            for (auto* parameter : { &fader, &toggle })
+            {
+                parameter->removeListener (&interposer);
+                parameter->removeListener (&heard);
+            }
+
+            processor.removeListener (&heard);
+        }
+
+        void tick() { processor.timerCallback (PluginProcessor::AnalyserFeedTimer); }
+
+        /** The host's view, the parameter's listeners and the control all hold the value held. */
+        void expectEveryoneHeardTheValueHeld (juce::RangedAudioParameter& parameter)
+        {
+            const auto index = parameter.getParameterIndex();
+            const auto value = parameter.getValue();
+            EXPECT_EQ (heard.byParameterListener.at (index), value);
+            EXPECT_EQ (heard.byProcessorListener.at (index), value);
+
+            if (&parameter == &fader)
+                EXPECT_EQ (faderControl.getValue(), fader.convertFrom0to1 (value));
+            else
+                EXPECT_EQ (toggleControl.getToggleState(), value >= 0.5f);
+        }
+
+        test_helpers::ScopedSharedDocuments documents;
+        PluginProcessor processor;
+        juce::RangedAudioParameter& fader = *processor.apvts.getParameter (pMainOutSldr);
+        juce::RangedAudioParameter& toggle = *processor.apvts.getParameter (pPhaseBtn);
+        juce::Slider faderControl;
+        juce::ToggleButton toggleControl;
+        juce::SliderParameterAttachment faderAttachment { fader, faderControl };
+        juce::ButtonParameterAttachment toggleAttachment { toggle, toggleControl };
+        LastHeard heard;
+        Interposer interposer;
+    };
+} // namespace
+
+TEST_F (RefusalAnnouncement, EndsWithTheValueHeldWhateverRunsBetweenAStoreAndItsAnnouncement)
+{
+    enum class Interleaving
+    {
+        tickBeforeTheSentValueIsHeard,
+        hostValueBeforeTheHeldValueIsHeard
+    };
+
+    for (auto* parameter : { &fader, &toggle })
+    {
+        for (const auto interleaving : { Interleaving::tickBeforeTheSentValueIsHeard, Interleaving::hostValueBeforeTheHeldValueIsHeard })
+        {
+            for (const auto& c : sentValues)
+            {
+                SCOPED_TRACE (testing::Message() << parameter->getName (100) << ", " << c.name
+                                                 << (interleaving == Interleaving::tickBeforeTheSentValueIsHeard
+                                                         ? ", a tick before the listeners hear it"
+                                                         : ", a host's value before they hear the tick's"));
+                const auto start = parameter == &fader ? 0.75f : 1.0f;
+                parameter->setValueNotifyingHost (start);
+                tick();
+
+                const auto keptOrCut = c.held.value_or (start);
+                auto held = keptOrCut;
+
+                if (interleaving == Interleaving::tickBeforeTheSentValueIsHeard)
+                {
+                    interposer.nextStep = [this] { tick(); };
+                    parameter->setValueNotifyingHost (c.sent);
+                }
+                else
+                {
+                    // A legal value unlike the one held, sent after the tick read that one.
+                    held = keptOrCut < 0.5f ? 1.0f : 0.0f;
+                    parameter->setValueNotifyingHost (c.sent);
+                    interposer.nextStep = [parameter, held] { parameter->setValueNotifyingHost (held); };
+                    tick();
+                }
+
+                ASSERT_FALSE (interposer.nextStep); // the step was taken
+                tick();
+
+                EXPECT_NEAR (parameter->getValue(), held, 1.0e-6f);
+                expectEveryoneHeardTheValueHeld (*parameter);
+            }
+        }
+    }
+}
+
+TEST_F (RefusalAnnouncement, EndsWithTheValueHeldWhenAHostThreadSendsWhileTheMessageThreadTicks)
+{
+    // As a host's audio thread does, refused and legal values by turns, a refused one last.
+    std::atomic<bool> sending { true };
+    std::thread host ([this, &sending] {
+        juce::Random random (34);
+
+        for (int i = 0; i < 2000; ++i)
+        {
+            const auto refused = sentValues[(size_t) random.nextInt ((int) std::size (sentValues))].sent;
+
+            for (auto* parameter : { &fader, &toggle })
+                parameter->setValueNotifyingHost (i % 2 == 0 ? random.nextFloat() : refused);
+        }
+
+        sending = false;
+    });
+
+    while (sending)
+        tick();
+
+    host.join();
+    tick();
+
+    for (auto* parameter : { &fader, &toggle })
+    {
+        SCOPED_TRACE (parameter->getName (100));
+        EXPECT_TRUE (parameter->getValue() >= 0.0f && parameter->getValue() <= 1.0f);
+        expectEveryoneHeardTheValueHeld (*parameter);
     }
 }
