@@ -3,6 +3,7 @@
 // preset, and the later passes, which write nothing. Run: K715Bench --benchmark_filter=presetFolder
 
 #include "../tests/helpers/FileHelpers.h"
+#include "../tests/helpers/NameTable.h"
 #include "../tests/helpers/TempFolder.h"
 
 #include "../tests/helpers/ProcessorHelpers.h"
@@ -106,10 +107,8 @@ namespace
         {
             auto text = ownStateText.substr (0, rootEnd);
 
-            // Random names, so that each lands anywhere in the reader's sorted table.
             if (kind == PresetKind::distinctNames)
-                for (int i = 0; i < 3800; ++i)
-                    text += "<x" + juce::String::toHexString (random.nextInt (0x10000000)).paddedLeft ('0', 7).toStdString() + "/>";
+                text += test_helpers::randomNameElements (3800, random);
 
             const auto bytes = test_helpers::frameText (text + closingTag);
             folder.getChildFile ("Preset " + juce::String (preset) + ".K715Preset").replaceWithData (bytes.getData(), bytes.getSize());
