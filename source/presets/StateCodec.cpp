@@ -1,5 +1,7 @@
 #include "StateCodec.h"
 
+#include "../shared/Globals.h"
+
 #include <algorithm>
 #include <cstring>
 #include <optional>
@@ -13,6 +15,28 @@ namespace state_codec
     {
         constexpr juce::uint32 magic = 0x21324356; // "VC2!"
         constexpr size_t headerSize = 8;
+
+        /** Whether two ASCII names are equal ignoring case. */
+        bool equalsIgnoringCase (std::string_view a, std::string_view b)
+        {
+            return a.size() == b.size() && std::equal (a.begin(), a.end(), b.begin(), [] (char x, char y) {
+                       return juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) x) == juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) y);
+                   });
+        }
+
+        /** Whether a state may hold the name: the parameter tree's state type, JUCE's parameter
+            tree's PARAM children and the settings entries, each with an id and a value. Every
+            version has written these and only these. */
+        bool isNameOfStates (std::string_view name, bool isElement)
+        {
+            static const std::string rootName = Globals::PluginNameInPresetFile.toStdString(), entryName = Globals::pEXTRATree.toStdString();
+
+            const auto isOneOf = [name] (std::initializer_list<std::string_view> allowed) {
+                return std::any_of (allowed.begin(), allowed.end(), [name] (auto candidate) { return equalsIgnoringCase (name, candidate); });
+            };
+
+            return isElement ? isOneOf ({ rootName, "PARAM", entryName }) : isOneOf ({ "id", "value" });
+        }
 
         /** RFC 3629 UTF-8: no overlong forms (JUCE would read "c0 bc" as '<'), no surrogates, nothing
             above U+10FFFF, no sequence cut short (JUCE steps over a lead byte's continuation bytes
@@ -75,16 +99,16 @@ namespace state_codec
 
         /** Walks the text as juce::XmlDocument reads it, without recursion, and fails on anything
             that reader would report as an error, nest deeper than maxDepth, hold more than
-            maxNames elements and attributes, never finish, or treat in a way not followed here. It
-            follows whitespace, comments and processing instructions wherever the reader skips
-            them, tag names after an optional gap, attributes in either quote kind, "/>" and ">",
-            closing tags (which end at their first '>'), CDATA in element content, and entities
-            that are plain names or complete references to characters. Attribute values with
-            references in them are decoded as the reader decodes them. */
+            maxNames elements and attributes or a name not allowed, never finish, or treat in a way
+            not followed here. It follows whitespace, comments and processing instructions
+            wherever the reader skips them, tag names after an optional gap, attributes in either
+            quote kind, "/>" and ">", closing tags (which end at their first '>'), CDATA in element
+            content, and entities that are plain names or complete references to characters.
+            Attribute values with references in them are decoded as the reader decodes them. */
         class ReaderWalk
         {
         public:
-            ReaderWalk (const char* text, size_t numBytes) : pos (text), end (text + numBytes) {}
+            ReaderWalk (const char* text, size_t numBytes, Names namesAllowed) : pos (text), end (text + numBytes), names (namesAllowed) {}
 
             /** True when the reader may be given the text; decodedValues then holds the attribute
                 values with references, in document order. */
@@ -148,6 +172,7 @@ namespace state_codec
         private:
             const char* pos;
             const char* const end;
+            const Names names;
             size_t numElements = 0;
             int numNames = 0;
 
@@ -286,10 +311,8 @@ namespace state_codec
                     { "amp", "&" }, { "quot", "\"" }, { "apos", "'" }, { "lt", "<" }, { "gt", ">" },
                 };
 
-                const auto sameIgnoringCase = [] (char a, char b) { return juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) a) == (juce::juce_wchar) b; };
-
                 for (const auto& [entity, text] : predefined)
-                    if (name.size() == entity.size() && std::equal (name.begin(), name.end(), entity.begin(), sameIgnoringCase))
+                    if (equalsIgnoringCase (name, entity))
                         return text;
 
                 return name;
@@ -302,6 +325,11 @@ namespace state_codec
                 text.append (bytes, juce::CharPointer_UTF8::getBytesRequiredFor ((juce::juce_wchar) codePoint));
             }
 
+            bool isAllowed (std::string_view name, bool isElement) const
+            {
+                return names == Names::any || isNameOfStates (name, isElement);
+            }
+
             /** Reads a tag from its '<': a self-closing one leaves depth as it is, an open one adds one. */
             bool readTag (int& depth)
             {
@@ -310,7 +338,13 @@ namespace state_codec
 
                 ++pos;
 
-                if (! skipName() && ! (skipMarkupSpace() && skipName()))
+                // The name may follow a gap.
+                if ((pos == end || ! isNameChar (*pos)) && ! skipMarkupSpace())
+                    return false;
+
+                const auto* tagName = pos;
+
+                if (! skipName() || ! isAllowed ({ tagName, (size_t) (pos - tagName) }, true))
                     return false;
 
                 const auto elementIndex = numElements++;
@@ -341,7 +375,7 @@ namespace state_codec
 
                     const std::string_view attributeName { name, (size_t) (pos - name) };
 
-                    if (! skipMarkupSpace() || ! at ('='))
+                    if (! isAllowed (attributeName, false) || ! skipMarkupSpace() || ! at ('='))
                         return false;
 
                     ++pos;
@@ -389,13 +423,13 @@ namespace state_codec
         };
 
         /** The walk that accepted the text; nothing when the text is not safe to parse. */
-        std::optional<ReaderWalk> walk (const char* text, size_t numBytes)
+        std::optional<ReaderWalk> walk (const char* text, size_t numBytes, Names names)
         {
             if (numBytes > maxBytes || std::memchr (text, 0, numBytes) != nullptr
                 || ! isStrictUTF8 (reinterpret_cast<const unsigned char*> (text), numBytes))
                 return std::nullopt;
 
-            std::optional<ReaderWalk> readerWalk (std::in_place, text, numBytes);
+            std::optional<ReaderWalk> readerWalk (std::in_place, text, numBytes, names);
 
             if (! readerWalk->accepts())
                 return std::nullopt;
@@ -435,9 +469,9 @@ namespace state_codec
         }
     } // namespace
 
-    bool isSafeToParse (const char* text, size_t numBytes)
+    bool isSafeToParse (const char* text, size_t numBytes, Names names)
     {
-        return walk (text, numBytes).has_value();
+        return walk (text, numBytes, names).has_value();
     }
 
     juce::MemoryBlock encode (const juce::XmlElement& xml)
@@ -457,7 +491,7 @@ namespace state_codec
         return block;
     }
 
-    std::unique_ptr<juce::XmlElement> decode (const void* data, size_t numBytes)
+    std::unique_ptr<juce::XmlElement> decode (const void* data, size_t numBytes, Names names)
     {
         if (data == nullptr || numBytes <= headerSize)
             return {};
@@ -481,7 +515,7 @@ namespace state_codec
         if (const auto* zero = static_cast<const char*> (std::memchr (text, 0, numTextBytes)))
             numTextBytes = (size_t) (zero - text);
 
-        const auto readerWalk = walk (text, numTextBytes);
+        const auto readerWalk = walk (text, numTextBytes, names);
 
         if (! readerWalk.has_value())
             return {};

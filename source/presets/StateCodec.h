@@ -18,26 +18,41 @@ namespace state_codec
     inline constexpr int maxDepth = 16;
 
     /** Texts with more elements and attributes than this together are not states and are never
-        parsed: the reader keeps every name in one process-wide sorted table, whose insertions grow
-        with its size. A state holds a few hundred. */
+        parsed. A state holds a few hundred. */
     inline constexpr int maxNames = 4096;
+
+    /** The element and attribute names a text may hold. The reader keeps every name it reads in
+        one process-wide sorted table, whose insertions grow with its size and which nothing empties
+        while presets are read: names from outside that no state uses would make each preset cost
+        more than the last. */
+    enum class Names
+    {
+        /** Only what states use, and have used: the elements K715_Calvara (the state's root),
+            PARAM (a parameter) and EXTRA (a settings entry), the attributes id and value, each in
+            any case. The table then never holds more than these, whatever the texts read. */
+        ofStates,
+        /** Every name: only for text whose names are known to be few. */
+        any
+    };
 
     /** The element as a binary XML state. */
     juce::MemoryBlock encode (const juce::XmlElement& xml);
 
     /** The element held by a binary XML state, or null when the bytes are too short, carry another
-        magic, a length that is not positive, or text that is not safe to parse or does not parse.
-        Only the bytes present are read when the length field claims more, and the text ends at
-        its first zero byte, as JUCE's strings do. The element is the one juce::XmlDocument reads
-        from the text; attribute values with references are decoded here, not by the reader. */
-    std::unique_ptr<juce::XmlElement> decode (const void* data, size_t numBytes);
+        magic, a length that is not positive, or text that is not safe to parse with those names or
+        does not parse. Only the bytes present are read when the length field claims more, and the
+        text ends at its first zero byte, as JUCE's strings do. The element is the one
+        juce::XmlDocument reads from the text; attribute values with references are decoded here,
+        not by the reader. */
+    std::unique_ptr<juce::XmlElement> decode (const void* data, size_t numBytes, Names names = Names::ofStates);
 
     /** True when the text (without a zero byte) is strict UTF-8, no longer than maxBytes, holds
-        no more than maxNames elements and attributes, and is read by juce::XmlDocument without
-        error and without nesting deeper than maxDepth. Text that reader would treat in ways not
-        followed here (a DTD, other "<!" markup, a malformed entity, a reference to a code point
-        that is not a character, non-ASCII characters inside a tag) is refused.
+        no more than maxNames elements and attributes and no other names than those allowed (up to
+        the root's end, where the reader stops), and is read by juce::XmlDocument without error and
+        without nesting deeper than maxDepth. Text that reader would treat in ways not followed here
+        (a DTD, other "<!" markup, a malformed entity, a reference to a code point that is not a
+        character, non-ASCII characters inside a tag) is refused.
         Note: decode() reads it in time linear in its length; the reader alone would take time
         quadratic in the references within one attribute value. */
-    bool isSafeToParse (const char* text, size_t numBytes);
+    bool isSafeToParse (const char* text, size_t numBytes, Names names = Names::ofStates);
 } // namespace state_codec

@@ -1,4 +1,5 @@
 #include "helpers/FileHelpers.h"
+#include "helpers/NameTable.h"
 #include "helpers/TestHelpers.h"
 #include "presets/PresetFile.h"
 #include "presets/PresetManager.h"
@@ -371,6 +372,48 @@ TEST_F (PresetFolder, FilesThatAreNotOurPresetsAreListedButNeverChanged)
     EXPECT_EQ (garbage.loadFileAsString(), "VC2! not really");
     EXPECT_EQ (bytesOf (foreign), foreignBytes);
     EXPECT_EQ (huge.getLastModificationTime().toMilliseconds() / 1000, hugeTime.toMilliseconds() / 1000);
+}
+
+TEST_F (PresetFolder, APresetWithNamesNoStateUsesIsSkippedBeforeTheyAreRead)
+{
+    const test_helpers::NameTableProbe probe;
+    std::vector<juce::String> names;
+    std::string crafted = "<K715_Calvara><EXTRA id=\"ov_k715_presetindex\" value=\"0\"/>";
+
+    for (int i = 0; i < 2000; ++i)
+    {
+        names.push_back (probe.newName());
+        crafted += "<" + names.back().toStdString() + "/>";
+    }
+
+    const auto craftedBytes = test_helpers::frameText (crafted + "</K715_Calvara>");
+    const auto craftedFile = folder.getChildFile ("Crafted.K715Preset");
+    craftedFile.replaceWithData (craftedBytes.getData(), craftedBytes.getSize());
+
+    // As the settings menu's rewriters once wrote a preset: lines, indents, names in other cases.
+    const auto olderBytes = test_helpers::frameText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<k715_calvara>\r\n"
+                                                     "  <PARAM id=\"ov_k715_mout_sldr\" value=\"1.5\"/>\r\n"
+                                                     "  <Extra id=\"ov_k715_presetindex\" value=\"4\"/>\r\n</k715_calvara>\r\n");
+    const auto older = folder.getChildFile ("Older.K715Preset");
+    older.replaceWithData (olderBytes.getData(), olderBytes.getSize());
+    const auto ours = write ("Ours.K715Preset");
+    write ("Default.K715Preset");
+
+    const auto files = manager.runFullPass();
+
+    EXPECT_EQ (namesOf (files), (juce::StringArray { "Default.K715Preset", "Crafted.K715Preset", "Older.K715Preset", "Ours.K715Preset" }));
+    EXPECT_EQ (bytesOf (craftedFile), craftedBytes);
+
+    for (const auto& [file, position] : { std::pair { older, "2.0" }, std::pair { ours, "3.0" } })
+    {
+        const auto xml = decodeFile (file);
+        ASSERT_NE (xml, nullptr) << file.getFileName();
+        EXPECT_EQ (xml->getChildElement (1)->getStringAttribute ("value"), position) << file.getFileName();
+        EXPECT_EQ (entryValues (*xml, Globals::pPresetName), juce::StringArray { PresetManager::presetNameOf (file) });
+    }
+
+    for (const auto& name : names)
+        ASSERT_FALSE (probe.holds (name)) << name;
 }
 
 TEST (PresetFolderPass, AMissingFolderGivesAnEmptyListAndCreatesNothing)

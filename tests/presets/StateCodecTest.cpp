@@ -1,4 +1,5 @@
 #include "helpers/FileHelpers.h"
+#include "helpers/NameTable.h"
 #include "presets/StateCodec.h"
 
 #include <gtest/gtest.h>
@@ -7,15 +8,18 @@
 
 namespace
 {
-    std::unique_ptr<juce::XmlElement> decodeText (const std::string& text, bool withZeroByte = true)
+    using state_codec::Names;
+
+    /** Most cases are about how the reader reads text, whatever its names: they allow any. */
+    std::unique_ptr<juce::XmlElement> decodeText (const std::string& text, bool withZeroByte = true, Names names = Names::any)
     {
         const auto block = test_helpers::frameText (text, withZeroByte);
-        return state_codec::decode (block.getData(), block.getSize());
+        return state_codec::decode (block.getData(), block.getSize(), names);
     }
 
-    bool decodes (const std::string& text, bool withZeroByte = true)
+    bool decodes (const std::string& text, bool withZeroByte = true, Names names = Names::any)
     {
-        return decodeText (text, withZeroByte) != nullptr;
+        return decodeText (text, withZeroByte, names) != nullptr;
     }
 
     /** Element levels below and including xml (text elements do not count). */
@@ -269,6 +273,83 @@ TEST (StateCodec, TextWithMoreElementsAndAttributesThanTheLimitIsNotParsed)
     }
 }
 
+TEST (StateCodec, StatesInEveryFormWrittenSoFarDecodeWithTheNamesOfStates)
+{
+    const std::pair<const char*, std::string> cases[] {
+        { "our own form", "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <K715_Calvara><PARAM id=\"ov_k715_mout_sldr\" value=\"1.5\"/>"
+                          "<EXTRA id=\"ov_k715_presetname\" value=\"a &amp; b\"/></K715_Calvara>" },
+        { "lines and indents", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<K715_Calvara>\r\n  <PARAM id=\"p\" value=\"2\"/>\r\n"
+                               "  <EXTRA id=\"n\" value=\"1\"/>\r\n</K715_Calvara>\r\n" },
+        { "the names in other cases", "<k715_CALVARA><param ID='p' VALUE='1'/><Extra Id=\"n\" vAlUe=\"x\"/><extra id=\"m\"/></k715_CALVARA>" },
+        { "text, comments and CDATA", "<K715_Calvara><!-- <other/> -->text<EXTRA id=\"n\">1<![CDATA[<other x='1'/>]]></EXTRA></K715_Calvara>" },
+        { "an empty root", "<K715_Calvara/>" },
+        { "other names after the root, which the reader never reads", "<K715_Calvara/><other x=\"1\"/>" },
+    };
+
+    for (const auto& [name, text] : cases)
+    {
+        const auto expected = juce::parseXML (juce::String::fromUTF8 (text.c_str()));
+        ASSERT_NE (expected, nullptr) << name;
+
+        const auto decoded = decodeText (text, true, Names::ofStates);
+        ASSERT_NE (decoded, nullptr) << name;
+        EXPECT_TRUE (decoded->isEquivalentTo (expected.get(), false)) << name;
+    }
+}
+
+TEST (StateCodec, TextWithNamesNoStateUsesIsNotParsed)
+{
+    juce::Random random (5);
+    const auto manyNames = test_helpers::randomNameElements (4000, random);
+
+    const std::pair<const char*, std::string> cases[] {
+        { "another element", "<K715_Calvara><PARAM id=\"p\" value=\"1\"/><PRESET/></K715_Calvara>" },
+        { "another root", "<Other><PARAM id=\"p\" value=\"1\"/></Other>" },
+        { "another attribute", "<K715_Calvara><EXTRA id=\"n\" value=\"1\" name=\"x\"/></K715_Calvara>" },
+        { "an attribute of the root", "<K715_Calvara version=\"2\"/>" },
+        { "names that begin like ours", "<K715_Calvara><PARAMS/></K715_Calvara>" },
+        { "a longer root", "<K715_Calvara2/>" },
+        { "a longer attribute", "<K715_Calvara><EXTRA ids=\"n\"/></K715_Calvara>" },
+        { "a shorter attribute", "<K715_Calvara><EXTRA valu=\"1\"/></K715_Calvara>" },
+        { "a prefixed attribute", "<K715_Calvara><EXTRA xml:id=\"n\"/></K715_Calvara>" },
+        { "a name after a gap", "<K715_Calvara>< other/></K715_Calvara>" },
+        { "a nested element", "<K715_Calvara><EXTRA id=\"n\"><x/></EXTRA></K715_Calvara>" },
+        { "thousands of names", "<K715_Calvara>" + manyNames + "</K715_Calvara>" },
+    };
+
+    for (const auto& [name, text] : cases)
+    {
+        // Only its names keep it out.
+        EXPECT_TRUE (decodes (text, true, Names::any)) << name;
+
+        EXPECT_FALSE (decodes (text, true, Names::ofStates)) << name;
+        EXPECT_FALSE (state_codec::isSafeToParse (text.data(), text.size())) << name;
+    }
+}
+
+TEST (StateCodec, NamesNoStateUsesNeverReachTheReader)
+{
+    const test_helpers::NameTableProbe probe;
+
+    const std::pair<const char*, std::function<std::string (const std::string&)>> places[] {
+        { "root", [] (const std::string& name) { return "<" + name + "/>"; } },
+        { "element", [] (const std::string& name) { return "<K715_Calvara><EXTRA id=\"n\" value=\"1\"/><" + name + "/></K715_Calvara>"; } },
+        { "attribute", [] (const std::string& name) { return "<K715_Calvara><EXTRA id=\"n\" value=\"1\" " + name + "=\"1\"/></K715_Calvara>"; } },
+    };
+
+    for (const auto& [place, text] : places)
+    {
+        const auto refused = probe.newName();
+        EXPECT_EQ (decodeText (text (refused.toStdString()), true, Names::ofStates), nullptr) << place;
+        EXPECT_FALSE (probe.holds (refused)) << place;
+
+        // The probe sees a name the reader has read, also once its element is gone.
+        const auto read = probe.newName();
+        EXPECT_NE (decodeText (text (read.toStdString()), true, Names::any), nullptr) << place;
+        EXPECT_TRUE (probe.holds (read)) << place;
+    }
+}
+
 //==============================================================================
 namespace
 {
@@ -366,7 +447,7 @@ TEST (StateCodec, TextItAcceptsNeverNestsDeeperInTheReaderThanTheLimit)
         ASSERT_NE (parsed, nullptr) << original;
 
         // Well-formed text is accepted exactly when the reader stays within the limit.
-        const auto accepted = state_codec::isSafeToParse (original.data(), original.size());
+        const auto accepted = state_codec::isSafeToParse (original.data(), original.size(), Names::any);
         EXPECT_EQ (accepted, depthOf (*parsed) <= state_codec::maxDepth) << original;
         numRejectedWellFormed += accepted ? 0 : 1;
 
@@ -374,7 +455,7 @@ TEST (StateCodec, TextItAcceptsNeverNestsDeeperInTheReaderThanTheLimit)
 
         // The reader is only given accepted text, which it must read without error and within the
         // limit, and which decodes as the reader reads it.
-        if (state_codec::isSafeToParse (text.data(), text.size()))
+        if (state_codec::isSafeToParse (text.data(), text.size(), Names::any))
         {
             ++numAcceptedMutants;
             const auto xml = juce::parseXML (juce::String::fromUTF8 (text.data(), (int) text.size()));

@@ -3,6 +3,7 @@
 // UndefinedBehaviorSanitizer too.
 
 #include "helpers/FileHelpers.h"
+#include "helpers/NameTable.h"
 #include "helpers/ProcessorHelpers.h"
 #include "helpers/Signals.h"
 #include "helpers/TestHelpers.h"
@@ -26,13 +27,13 @@ namespace
     std::string nested (int levels)
     {
         std::string text = "<K715_Calvara>";
-        text.reserve (text.size() + (size_t) levels * 7 + 16);
+        text.reserve (text.size() + (size_t) levels * 15 + 16);
 
         for (int i = 0; i < levels; ++i)
-            text += "<a>";
+            text += "<EXTRA>";
 
         for (int i = 0; i < levels; ++i)
-            text += "</a>";
+            text += "</EXTRA>";
 
         return text + "</K715_Calvara>";
     }
@@ -86,7 +87,7 @@ namespace
         auto negativeLength = frameText (ourRoot (""));
         negativeLength.copyFrom ("\xff\xff\xff\xff", 4, 4);
 
-        std::string oversized = "<K715_Calvara a=\"";
+        std::string oversized = "<K715_Calvara value=\"";
         oversized.append ((size_t) state_codec::maxBytes, 'x');
         oversized += "\"/>";
 
@@ -94,6 +95,9 @@ namespace
 
         for (int i = 0; i < state_codec::maxNames; ++i)
             tooManyElements += "<EXTRA/>";
+
+        juce::Random random (3);
+        const auto manyNames = test_helpers::randomNameElements (4000, random);
 
         // Each holds well over a million references, which a reader that decodes them in time
         // quadratic in their number would take minutes over.
@@ -132,6 +136,12 @@ namespace
             { "a reference to a surrogate", frameText (ourRoot ("<EXTRA id=\"x\" value=\"&#xD800;\"/>")), Outcome::rejected },
             { "a reference beyond U+10FFFF", frameText (ourRoot ("<EXTRA id=\"x\">&#x110000;</EXTRA>")), Outcome::rejected },
             { "more elements than a state may hold", frameText (ourRoot (tooManyElements)), Outcome::rejected },
+            { "thousands of names no state uses", frameText (ourRoot ("<PARAM id=\"ov_k715_mout_sldr\" value=\"2\"/>" + manyNames)),
+              Outcome::rejected },
+            { "an attribute no state uses", frameText (ourRoot ("<PARAM id=\"ov_k715_mout_sldr\" value=\"2\" min=\"0\"/>")), Outcome::rejected },
+            { "the names of states in other cases",
+              frameText ("<k715_calvara><param id=\"ov_k715_mout_sldr\" value=\"2\"/><Extra ID=\"x\" Value=\"1\"/></k715_calvara>"),
+              Outcome::applied },
         };
     }
 

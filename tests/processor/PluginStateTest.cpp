@@ -1,10 +1,12 @@
 #include "helpers/FileHelpers.h"
+#include "helpers/NameTable.h"
 #include "helpers/ProcessorHelpers.h"
 #include "helpers/TestHelpers.h"
 #include "presets/StateCodec.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 namespace
@@ -35,7 +37,7 @@ namespace
         std::string text = "<K715_Calvara>";
 
         while (--numLevels >= 0)
-            text += "<a>";
+            text += "<EXTRA>";
 
         return text;
     }
@@ -116,6 +118,29 @@ TEST (PluginState, UnacceptableBlocksChangeNothing)
         processor.setStateInformation (block->getData(), (int) block->getSize());
         EXPECT_EQ (stateOf (processor), before) << name;
         EXPECT_EQ (plainValueOf (processor, pMainOutSldr), -4.0f) << name;
+    }
+}
+
+TEST (PluginState, AStateWithNamesNoStateUsesChangesNothingAndItsNamesAreNeverRead)
+{
+    const test_helpers::NameTableProbe probe;
+    PluginProcessor processor;
+    setPlainValue (processor, pMainOutSldr, -4.0f);
+    const auto before = stateOf (processor);
+
+    const std::pair<const char*, std::function<std::string (const std::string&)>> places[] {
+        { "element", [] (const std::string& name) { return "<PARAM id=\"ov_k715_mout_sldr\" value=\"2\"/><" + name + "/>"; } },
+        { "attribute", [] (const std::string& name) { return "<PARAM id=\"ov_k715_mout_sldr\" value=\"2\" " + name + "=\"1\"/>"; } },
+    };
+
+    for (const auto& [place, children] : places)
+    {
+        const auto name = probe.newName();
+        const auto block = test_helpers::frameText ("<K715_Calvara>" + children (name.toStdString()) + "</K715_Calvara>");
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+
+        EXPECT_EQ (stateOf (processor), before) << place;
+        EXPECT_FALSE (probe.holds (name)) << place;
     }
 }
 
