@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace platform
 {
@@ -151,6 +154,101 @@ namespace platform
             ::unlink (pathOf (file));
 
         return isWritten;
+    }
+
+    bool createFolder (const juce::File& folder)
+    {
+        return ::mkdir (pathOf (folder), 0777) == 0;
+    }
+
+    RenameResult renameWithoutReplacing (const juce::File& source, const juce::File& target)
+    {
+        const auto* from = pathOf (source);
+        const auto* to = pathOf (target);
+
+        auto isUnsupported = true;
+
+       #if JUCE_MAC
+        if (__builtin_available (macOS 10.12, *))
+        {
+            if (::renamex_np (from, to, RENAME_EXCL) == 0)
+                return RenameResult::renamed;
+
+            isUnsupported = errno == ENOTSUP || errno == EINVAL;
+        }
+       #elif JUCE_LINUX
+        if (::renameat2 (AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+            return RenameResult::renamed;
+
+        isUnsupported = errno == EINVAL || errno == ENOSYS;
+       #endif
+
+        if (! isUnsupported)
+            return errno == EEXIST ? RenameResult::targetExists : RenameResult::failed;
+
+        // A file system without an exclusive rename: look first. rename() would replace only an
+        // empty folder that appeared in between; never one that holds anything.
+        struct stat info {};
+
+        if (::lstat (to, &info) == 0)
+            return RenameResult::targetExists;
+
+        if (errno != ENOENT)
+            return RenameResult::failed;
+
+        if (std::rename (from, to) == 0)
+            return RenameResult::renamed;
+
+        return errno == EEXIST || errno == ENOTEMPTY ? RenameResult::targetExists : RenameResult::failed;
+    }
+
+    bool removeFolderHoldingOnly (const juce::File& folder, const juce::StringArray& names)
+    {
+        // Entries are read and removed through the opened folder, so a link never leads elsewhere.
+        const auto fd = ::open (pathOf (folder), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+
+        if (fd < 0)
+            return false;
+
+        auto* dir = ::fdopendir (fd);
+
+        if (dir == nullptr)
+        {
+            ::close (fd);
+            return false;
+        }
+
+        std::vector<std::string> allowed;
+
+        for (const auto& name : names)
+            allowed.push_back (name.toStdString());
+
+        std::vector<std::string> entries;
+        auto isRemovable = true;
+        errno = 0;
+
+        while (const auto* entry = ::readdir (dir))
+        {
+            const std::string name (entry->d_name);
+
+            if (name == "." || name == "..")
+                continue;
+
+            struct stat info {};
+            isRemovable = isRemovable && std::find (allowed.begin(), allowed.end(), name) != allowed.end()
+                       && ::fstatat (fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && ! S_ISDIR (info.st_mode);
+            entries.push_back (name);
+        }
+
+        isRemovable = isRemovable && errno == 0;
+
+        for (const auto& name : entries)
+            isRemovable = isRemovable && ::unlinkat (fd, name.c_str(), 0) == 0;
+
+        ::closedir (dir);
+
+        // Fails, keeping everything, when the path no longer names an empty folder.
+        return isRemovable && ::rmdir (pathOf (folder)) == 0;
     }
 
     bool syncFile (const juce::File& fileOrFolder)

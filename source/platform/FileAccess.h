@@ -40,6 +40,20 @@ namespace platform
     bool createFile (const juce::File& file, const void* data, size_t numBytes, std::optional<int> permissions,
                      Sync sync = Sync::now);
 
+    /** Creates folder, which must not exist (a link there counts as existing); its parent must.
+        False, and nothing made, when it cannot be created. */
+    bool createFolder (const juce::File& folder);
+
+    enum class RenameResult { renamed, targetExists, failed };
+
+    /** Renames source to target in one step, but never over anything: when target exists (also as
+        an empty folder or a link), nothing changes and the result says so. */
+    RenameResult renameWithoutReplacing (const juce::File& source, const juce::File& target);
+
+    /** Removes folder with what it holds, when it is a folder (not a link to one) that holds only
+        entries named in names, none of them a folder. Otherwise nothing is removed. */
+    bool removeFolderHoldingOnly (const juce::File& folder, const juce::StringArray& names);
+
     /** Puts what was written to a file or to a folder's entries (names created, renamed or
         removed) onto the disk. */
     bool syncFile (const juce::File& fileOrFolder);

@@ -24,8 +24,7 @@ namespace preset_file
             it; findTemporaryFiles does. */
         juce::File temporaryBeside (const juce::File& file)
         {
-            return file.getSiblingFile ("save" + Globals::PresetExtention + temporaryMarker
-                                        + juce::String::toHexString (juce::Random().nextInt64()));
+            return file.getSiblingFile (makeTemporaryName ("save" + Globals::PresetExtention));
         }
 
         /** Where a write to file lands when it may replace what is there. */
@@ -200,6 +199,22 @@ namespace preset_file
         pendingBytes = 0;
     }
 
+    juce::String makeTemporaryName (const juce::String& prefix)
+    {
+        return prefix + temporaryMarker + juce::String::toHexString (juce::Random().nextInt64());
+    }
+
+    std::optional<juce::String> temporaryPrefixOf (const juce::String& name)
+    {
+        const auto markerStart = name.lastIndexOf (temporaryMarker);
+        const auto suffix = name.substring (markerStart + temporaryMarker.length());
+
+        if (markerStart < 0 || suffix.isEmpty() || suffix.length() > 16 || ! suffix.containsOnly ("0123456789abcdef"))
+            return std::nullopt;
+
+        return name.substring (0, markerStart);
+    }
+
     juce::Array<juce::File> findTemporaryFiles (const juce::File& folder)
     {
         juce::Array<juce::File> temporaries;
@@ -208,12 +223,9 @@ namespace preset_file
                                                        juce::File::FollowSymlinks::no))
         {
             // The wildcard alone would also take names with more after the random part.
-            const auto name = file.getFileName();
-            const auto markerStart = name.lastIndexOf (temporaryMarker);
-            const auto suffix = name.substring (markerStart + temporaryMarker.length());
+            const auto prefix = temporaryPrefixOf (file.getFileName());
 
-            if (markerStart >= 0 && name.substring (0, markerStart).endsWithIgnoreCase (Globals::PresetExtention)
-                && suffix.isNotEmpty() && suffix.length() <= 16 && suffix.containsOnly ("0123456789abcdef"))
+            if (prefix.has_value() && prefix->endsWithIgnoreCase (Globals::PresetExtention))
                 temporaries.add (file);
         }
 

@@ -62,6 +62,13 @@ namespace preset_file
         JUCE_DECLARE_NON_COPYABLE (RewriteBatch)
     };
 
+    /** prefix, a marker and a random number: a name for something unfinished, short whatever the
+        name it stands for, that ends in no extension the preset listing matches. */
+    juce::String makeTemporaryName (const juce::String& prefix);
+
+    /** The prefix of a name that makeTemporaryName made; nothing for any other name. */
+    std::optional<juce::String> temporaryPrefixOf (const juce::String& name);
+
     /** The temporaries that writeIfChanged made for the folder's presets and has not renamed yet:
         outside a write, what a write cut short left behind. */
     juce::Array<juce::File> findTemporaryFiles (const juce::File& folder);

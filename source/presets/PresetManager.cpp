@@ -1,5 +1,6 @@
 #include "PresetManager.h"
 
+#include "NewPresetsFolder.h"
 #include "PresetFile.h"
 #include "SettingsEntry.h"
 
@@ -286,18 +287,20 @@ juce::Array<juce::File> PresetManager::setPresetNames (juce::Array<juce::File> f
     return files;
 }
 
-bool PresetManager::createWithDefaultPreset (const juce::MemoryBlock& defaultState) const
+bool PresetManager::createWithDefaultPreset (const std::function<juce::MemoryBlock()>& makeDefaultState) const
 {
     const ScopedPresetFolderLock lock (folder);
+
+    // Without the lock, an unfinished folder may be another process's start in progress.
+    if (lock.isHeldAcrossProcesses())
+        for (const auto& unfinished : new_presets_folder::findUnfinished (folder))
+            new_presets_folder::removeUnfinished (unfinished);
 
     if (folder.exists())
         return folder.isDirectory();
 
-    if (! folder.createDirectory().wasOk())
-        return false;
-
-    const auto defaultPreset = folder.getChildFile ("Default" + Globals::PresetExtention);
-    return preset_file::writeIfChanged (defaultPreset, defaultState) == preset_file::WriteResult::written;
+    const auto built = new_presets_folder::build (folder, makeDefaultState());
+    return built != juce::File() && new_presets_folder::publish (built, folder);
 }
 
 juce::Array<juce::File> PresetManager::listSorted() const
@@ -323,7 +326,12 @@ juce::String PresetManager::presetNameOf (const juce::File& file)
     return file.getFileName().dropLastCharacters (Globals::NumOfCharsToDrop);
 }
 
+juce::String PresetManager::defaultPresetFileName()
+{
+    return "Default" + Globals::PresetExtention;
+}
+
 bool PresetManager::isDefaultPreset (const juce::File& file)
 {
-    return file.getFileName().equalsIgnoreCase ("Default" + Globals::PresetExtention);
+    return file.getFileName().equalsIgnoreCase (defaultPresetFileName());
 }

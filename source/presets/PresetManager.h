@@ -4,6 +4,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 /** The preset folder pass: lists the preset files of one folder, puts the Default preset first,
     sorts the rest by name and writes each file's position and name into it. Each step takes the
     previous step's list and returns the new one; the folder's files are the only state.
@@ -30,10 +32,12 @@ public:
     juce::Array<juce::File> setPresetNames (juce::Array<juce::File> files) const;
 
     /** The first start: when the folder does not exist, creates it (with its parents) holding a
-        Default preset of defaultState. Once the folder exists nothing is created again, so a Default
-        preset the user deleted stays deleted. False when the folder is missing and cannot be made
-        or the Default preset cannot be written. */
-    bool createWithDefaultPreset (const juce::MemoryBlock& defaultState) const;
+        Default preset of the state that makeDefaultState makes; the folder appears with its Default
+        or not at all, also when the start is cut short or another instance creates it at the same
+        time (then that one's is kept). Once the folder exists nothing is created again, so a
+        Default preset the user deleted stays deleted. Removes what starts cut short left beside
+        the folder. False when the folder is missing and cannot be made with its Default. */
+    bool createWithDefaultPreset (const std::function<juce::MemoryBlock()>& makeDefaultState) const;
 
     /** Listing, Default first and sorting (the preset bar's save and selection). */
     juce::Array<juce::File> listSorted() const;
@@ -42,7 +46,9 @@ public:
 
     /** The file name without the preset extension (by characters; a shorter name gives ""). */
     static juce::String presetNameOf (const juce::File& file);
-    /** Whether the file is a Default preset: "Default" and the preset extension, ignoring case. */
+    /** The Default preset's file name: "Default" and the preset extension. */
+    static juce::String defaultPresetFileName();
+    /** Whether the file is a Default preset: its name is defaultPresetFileName(), ignoring case. */
     static bool isDefaultPreset (const juce::File& file);
 
 private:

@@ -111,12 +111,11 @@ PluginProcessor::PluginProcessor()
             apvts.addParameterListener (identifier, this); // JUCE never adds a listener twice
 
     // What an installer leaves on other systems: the folder with a Default preset of the defaults.
-    if (! presetsFolder.exists())
-    {
+    PresetManager (presetsFolder).createWithDefaultPreset ([this] {
         juce::MemoryBlock defaultState;
         getStateInformation (defaultState);
-        PresetManager (presetsFolder).createWithDefaultPreset (defaultState);
-    }
+        return defaultState;
+    });
 
     presetFiles = PresetManager (presetsFolder).runFullPass();
 

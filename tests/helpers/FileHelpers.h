@@ -69,4 +69,29 @@ namespace test_helpers
         const auto bytes = bytesOf (file);
         return state_codec::decode (bytes.getData(), bytes.getSize());
     }
+
+    /** The entries of folder by name, hidden ones and links too, in order. */
+    inline juce::StringArray entriesOf (const juce::File& folder)
+    {
+        juce::StringArray names;
+
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+            names.add (entry.getFile().getFileName());
+
+        names.sort (false);
+        return names;
+    }
+
+    /** What stands at a path, to compare before and after: a link and where it leads, a folder
+        and its entries, a file and its text, or nothing. */
+    inline juce::String describe (const juce::File& file)
+    {
+        if (file.isSymbolicLink())
+            return "link to " + file.getLinkedTarget().getFullPathName();
+
+        if (file.isDirectory())
+            return "folder of " + entriesOf (file).joinIntoString (", ");
+
+        return file.existsAsFile() ? "file of " + file.loadFileAsString() : "nothing";
+    }
 } // namespace test_helpers

@@ -4,9 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <sys/stat.h>
 
+using test_helpers::describe;
 using test_helpers::permissionsOf;
+
+namespace
+{
+    /** Makes folder (and its parents) holding one file of that name and text. */
+    bool makeFolderHolding (const juce::File& folder, const char* fileName, const char* text)
+    {
+        return folder.createDirectory() && folder.getChildFile (fileName).replaceWithText (text);
+    }
+} // namespace
 
 TEST (FileAccess, ReadsRegularFilesUpToTheLimitAndNothingElse)
 {
@@ -117,4 +129,120 @@ TEST (FileAccess, CreatedFilesGetExactlyTheGivenPermissionsAndNeverReplaceOne)
     EXPECT_EQ (plain.loadFileAsString(), "abc");
 
     ::umask (previousMask);
+}
+
+TEST (FileAccess, CreatesAFolderOnlyWhereNothingIs)
+{
+    test_helpers::ScopedTempFolder temp;
+    const auto& folder = temp.get();
+    const auto file = folder.getChildFile ("file");
+    ASSERT_TRUE (file.replaceWithText ("x"));
+    const auto dangling = folder.getChildFile ("dangling");
+    ASSERT_TRUE (folder.getChildFile ("gone").createSymbolicLink (dangling, false));
+
+    EXPECT_TRUE (platform::createFolder (folder.getChildFile ("new")));
+    EXPECT_TRUE (folder.getChildFile ("new").isDirectory());
+
+    for (const auto& taken : { folder.getChildFile ("new"), file, dangling, folder.getChildFile ("missing/new") })
+    {
+        const auto before = describe (taken);
+        EXPECT_FALSE (platform::createFolder (taken)) << taken.getFileName();
+        EXPECT_EQ (describe (taken), before);
+    }
+
+    EXPECT_FALSE (folder.getChildFile ("gone").exists());
+}
+
+TEST (FileAccess, RenamesOnlyWhereNothingIsNotEvenAnEmptyFolderOrALink)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (const juce::File& target)> place;
+        platform::RenameResult expected;
+    };
+
+    const Case cases[] {
+        { "nothing", [] (const juce::File&) {}, platform::RenameResult::renamed },
+        { "an empty folder", [] (const juce::File& target) { ASSERT_TRUE (target.createDirectory()); }, platform::RenameResult::targetExists },
+        { "a folder with a file", [] (const juce::File& target) { ASSERT_TRUE (makeFolderHolding (target, "y", "y")); }, platform::RenameResult::targetExists },
+        { "a file", [] (const juce::File& target) { ASSERT_TRUE (target.replaceWithText ("y")); }, platform::RenameResult::targetExists },
+        { "a link that leads nowhere", [] (const juce::File& target) { ASSERT_TRUE (target.getSiblingFile ("gone").createSymbolicLink (target, false)); }, platform::RenameResult::targetExists },
+        { "a link to a folder", [] (const juce::File& target) {
+             ASSERT_TRUE (target.getSiblingFile ("elsewhere").createDirectory());
+             ASSERT_TRUE (target.getSiblingFile ("elsewhere").createSymbolicLink (target, false));
+         }, platform::RenameResult::targetExists },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        test_helpers::ScopedTempFolder temp;
+        const auto source = temp.get().getChildFile ("source");
+        const auto target = temp.get().getChildFile ("target");
+        ASSERT_TRUE (makeFolderHolding (source, "x", "x"));
+        c.place (target);
+        const auto before = describe (target);
+
+        EXPECT_EQ (platform::renameWithoutReplacing (source, target), c.expected);
+
+        if (c.expected == platform::RenameResult::renamed)
+        {
+            EXPECT_FALSE (source.exists());
+            EXPECT_EQ (describe (target), "folder of x");
+        }
+        else
+        {
+            EXPECT_EQ (describe (source), "folder of x");
+            EXPECT_EQ (describe (target), before);
+        }
+    }
+
+    test_helpers::ScopedTempFolder temp;
+    EXPECT_EQ (platform::renameWithoutReplacing (temp.get().getChildFile ("missing"), temp.get().getChildFile ("target")),
+               platform::RenameResult::failed);
+}
+
+TEST (FileAccess, RemovesAFolderOnlyWhenItHoldsJustTheNamedFiles)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (const juce::File& folder, const juce::File& elsewhere)> make;
+        bool isRemoved;
+    };
+
+    const Case cases[] {
+        { "an empty folder", [] (const juce::File& folder, const juce::File&) { ASSERT_TRUE (folder.createDirectory()); }, true },
+        { "a named file", [] (const juce::File& folder, const juce::File&) { ASSERT_TRUE (makeFolderHolding (folder, "a", "a")); }, true },
+        { "a named link", [] (const juce::File& folder, const juce::File& elsewhere) {
+             ASSERT_TRUE (folder.createDirectory());
+             ASSERT_TRUE (elsewhere.getChildFile ("a").createSymbolicLink (folder.getChildFile ("a"), false));
+         }, true },
+        { "a named file and another", [] (const juce::File& folder, const juce::File&) {
+             ASSERT_TRUE (makeFolderHolding (folder, "a", "a"));
+             ASSERT_TRUE (folder.getChildFile ("b").replaceWithText ("b"));
+         }, false },
+        { "a folder of the name", [] (const juce::File& folder, const juce::File&) { ASSERT_TRUE (folder.getChildFile ("a").createDirectory()); }, false },
+        { "a link to a folder with a named file", [] (const juce::File& folder, const juce::File& elsewhere) {
+             ASSERT_TRUE (elsewhere.createSymbolicLink (folder, false));
+         }, false },
+        { "a file", [] (const juce::File& folder, const juce::File&) { ASSERT_TRUE (folder.replaceWithText ("a")); }, false },
+        { "nothing", [] (const juce::File&, const juce::File&) {}, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        test_helpers::ScopedTempFolder temp;
+        const auto folder = temp.get().getChildFile ("folder");
+        const auto elsewhere = temp.get().getChildFile ("elsewhere");
+        ASSERT_TRUE (makeFolderHolding (elsewhere, "a", "kept"));
+        c.make (folder, elsewhere);
+        const auto before = describe (folder);
+
+        EXPECT_EQ (platform::removeFolderHoldingOnly (folder, { "a" }), c.isRemoved);
+        EXPECT_EQ (describe (folder), c.isRemoved ? "nothing" : before);
+        EXPECT_EQ (elsewhere.getChildFile ("a").loadFileAsString(), "kept");
+    }
 }

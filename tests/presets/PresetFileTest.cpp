@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 TEST (PresetFileWriting, NeverWritesAnEmptyBlock)
 {
@@ -31,24 +32,30 @@ namespace
     thread_local juce::StringArray* flushedPaths = nullptr;
     /** While set, called on this thread before the first flush that flushedPaths records. */
     thread_local std::function<void()>* beforeFirstFlush = nullptr;
+    /** While set, called on this thread before every flush that flushedPaths records. */
+    thread_local std::function<void()>* beforeEachFlush = nullptr;
 
     /** Records what fsync flushes on this thread while it lives. */
     struct ScopedFlushRecorder
     {
-        explicit ScopedFlushRecorder (std::function<void()> onFirstFlush = {}) : firstFlush (std::move (onFirstFlush))
+        explicit ScopedFlushRecorder (std::function<void()> onFirstFlush = {}, std::function<void()> onEachFlush = {})
+            : firstFlush (std::move (onFirstFlush)), eachFlush (std::move (onEachFlush))
         {
             flushedPaths = &flushed;
             beforeFirstFlush = firstFlush ? &firstFlush : nullptr;
+            beforeEachFlush = eachFlush ? &eachFlush : nullptr;
         }
 
         ~ScopedFlushRecorder()
         {
             flushedPaths = nullptr;
             beforeFirstFlush = nullptr;
+            beforeEachFlush = nullptr;
         }
 
         juce::StringArray flushed;
         std::function<void()> firstFlush;
+        std::function<void()> eachFlush;
     };
 
     juce::String preset (const juce::String& name)
@@ -98,6 +105,9 @@ namespace
 
         if (beforeFirstFlush != nullptr && flushedPaths->isEmpty())
             (*beforeFirstFlush)();
+
+        if (beforeEachFlush != nullptr)
+            (*beforeEachFlush)();
 
         char path[4096];
         const auto length = ::readlink (("/proc/self/fd/" + std::to_string (fd)).c_str(), path, sizeof (path));
@@ -181,6 +191,58 @@ TEST (PresetFileWrite, ABatchWritesEveryTemporaryBeforeItFlushesAndRenamesAny)
         EXPECT_EQ (presetNameIn (folder.getChildFile (juce::String (i) + ".K715Preset")), "new") << i;
 
     EXPECT_TRUE (preset_file::findTemporaryFiles (folder).isEmpty());
+}
+
+TEST (PresetsFolderCreation, AStartKilledAtAnyFlushLeavesAStateTheNextStartCompletes)
+{
+    test_helpers::ScopedTempFolder temp;
+    const auto documents = temp.get().getChildFile ("documents");
+    const auto folder = documents.getChildFile ("K715 Calvara/Presets");
+    const auto state = test_helpers::encodeXmlText (preset ("Default"));
+    const auto makeState = [&state] { return state; };
+    juce::Array<juce::File> killedAt;
+    juce::StringArray flushed;
+
+    {
+        // At each flush, a copy of what a start killed there leaves on the disk.
+        ScopedFlushRecorder recorder ({}, [&] {
+            const auto copy = temp.get().getChildFile ("killed at flush " + juce::String (killedAt.size()));
+            std::filesystem::copy (documents.getFullPathName().toStdString(), copy.getFullPathName().toStdString(),
+                                   std::filesystem::copy_options::recursive);
+            killedAt.add (copy);
+        });
+
+        ASSERT_TRUE (PresetManager (folder).createWithDefaultPreset (makeState));
+        flushed = recorder.flushed;
+    }
+
+    ASSERT_FALSE (killedAt.isEmpty());
+
+    for (const auto& copy : killedAt)
+    {
+        SCOPED_TRACE (copy.getFileName());
+        const auto killedFolder = copy.getChildFile ("K715 Calvara/Presets");
+        const auto killedDefault = killedFolder.getChildFile ("Default.K715Preset");
+
+        // The folder is there with its Default, or not at all.
+        if (killedFolder.exists())
+        {
+            EXPECT_EQ (test_helpers::bytesOf (killedDefault), state);
+        }
+
+        EXPECT_TRUE (PresetManager (killedFolder).createWithDefaultPreset (makeState));
+        EXPECT_EQ (test_helpers::bytesOf (killedDefault), state);
+        EXPECT_EQ (test_helpers::entriesOf (killedFolder), juce::StringArray ("Default.K715Preset"));
+        EXPECT_EQ (test_helpers::entriesOf (killedFolder.getParentDirectory()), juce::StringArray ("Presets"));
+    }
+
+    // The Default, then the unfinished folder that holds it, then, after the rename, the parent.
+    ASSERT_EQ (flushed.size(), 3);
+    const auto unfinished = juce::File (flushed[1]);
+    EXPECT_EQ (unfinished.getParentDirectory(), folder.getParentDirectory());
+    EXPECT_TRUE (unfinished.getFileName().startsWith (".Presets.")) << unfinished.getFileName();
+    EXPECT_EQ (flushed[0], unfinished.getChildFile ("Default.K715Preset").getFullPathName());
+    EXPECT_EQ (flushed[2], folder.getParentDirectory().getFullPathName());
 }
 
 #endif

@@ -1,3 +1,4 @@
+#include "helpers/ChildProcesses.h"
 #include "helpers/FileHelpers.h"
 #include "helpers/NameTable.h"
 #include "helpers/TestHelpers.h"
@@ -11,7 +12,6 @@
 #include <fcntl.h>
 #include <future>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -20,6 +20,7 @@ namespace
     using test_helpers::bytesOf;
     using test_helpers::decodeFile;
     using test_helpers::encodeXmlText;
+    using test_helpers::LockHeldByAnotherProcess;
     using test_helpers::permissionsOf;
 
     juce::StringArray entryValues (const juce::XmlElement& xml, const juce::String& key)
@@ -81,54 +82,6 @@ namespace
 
         return result.get();
     }
-
-    /** Another process holding a presets folder's inter-process lock for the object's lifetime. */
-    class LockHeldByAnotherProcess
-    {
-    public:
-        explicit LockHeldByAnotherProcess (const juce::File& folder)
-        {
-            const auto lockName = ScopedPresetFolderLock::lockNameFor (folder);
-            int toChild[2], fromChild[2];
-
-            if (::pipe (toChild) != 0 || ::pipe (fromChild) != 0)
-                return;
-
-            child = ::fork();
-
-            if (child == 0)
-            {
-                ::close (toChild[1]);
-                ::close (fromChild[0]);
-                juce::InterProcessLock lock (lockName);
-                char isLocked = lock.enter (0) ? 1 : 0;
-                [[maybe_unused]] const auto numWritten = ::write (fromChild[1], &isLocked, 1);
-                [[maybe_unused]] const auto numRead = ::read (toChild[0], &isLocked, 1); // until the parent closes its end
-                ::_exit (0);
-            }
-
-            ::close (toChild[0]);
-            ::close (fromChild[1]);
-            release = toChild[1];
-            char isLocked = 0;
-            isHolding = child > 0 && ::read (fromChild[0], &isLocked, 1) == 1 && isLocked == 1;
-            ::close (fromChild[0]);
-        }
-
-        ~LockHeldByAnotherProcess()
-        {
-            ::close (release);
-
-            if (child > 0)
-                ::waitpid (child, nullptr, 0);
-        }
-
-        bool isHolding = false;
-
-    private:
-        pid_t child = -1;
-        int release = -1;
-    };
 
     const juce::String ourPreset = "<K715_Calvara><PARAM id=\"ov_k715_mout_sldr\" value=\"1.5\"/>"
                                    "<EXTRA id=\"ov_k715_presetindex\" value=\"9\"/></K715_Calvara>";

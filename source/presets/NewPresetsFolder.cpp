@@ -1,0 +1,65 @@
+#include "NewPresetsFolder.h"
+
+#include "../platform/FileAccess.h"
+#include "PresetFile.h"
+#include "PresetManager.h"
+
+namespace new_presets_folder
+{
+    namespace
+    {
+        /** Hidden, and named after the folder so that two folders of one parent never take each
+            other's. */
+        juce::String unfinishedPrefixFor (const juce::File& folder) { return "." + folder.getFileName(); }
+    } // namespace
+
+    juce::File build (const juce::File& folder, const juce::MemoryBlock& defaultState)
+    {
+        const auto parent = folder.getParentDirectory();
+
+        if (defaultState.isEmpty() || ! parent.createDirectory().wasOk())
+            return {};
+
+        const auto built = parent.getChildFile (preset_file::makeTemporaryName (unfinishedPrefixFor (folder)));
+
+        if (! platform::createFolder (built))
+            return {};
+
+        if (platform::createFile (built.getChildFile (PresetManager::defaultPresetFileName()), defaultState.getData(), defaultState.getSize(), std::nullopt)
+            && platform::syncFile (built))
+            return built;
+
+        removeUnfinished (built);
+        return {};
+    }
+
+    bool publish (const juce::File& built, const juce::File& folder)
+    {
+        if (platform::renameWithoutReplacing (built, folder) == platform::RenameResult::renamed)
+        {
+            platform::syncFile (folder.getParentDirectory());
+            return true;
+        }
+
+        removeUnfinished (built);
+        return folder.isDirectory();
+    }
+
+    juce::Array<juce::File> findUnfinished (const juce::File& folder)
+    {
+        const auto prefix = unfinishedPrefixFor (folder);
+        juce::Array<juce::File> unfinished;
+
+        for (const auto& candidate : folder.getParentDirectory().findChildFiles (juce::File::findDirectories, false, "*",
+                                                                                  juce::File::FollowSymlinks::no))
+            if (preset_file::temporaryPrefixOf (candidate.getFileName()) == prefix)
+                unfinished.add (candidate);
+
+        return unfinished;
+    }
+
+    bool removeUnfinished (const juce::File& unfinished)
+    {
+        return platform::removeFolderHoldingOnly (unfinished, { PresetManager::defaultPresetFileName() });
+    }
+} // namespace new_presets_folder
