@@ -1,5 +1,6 @@
 #include "PluginEditor.h"
 
+#include "HostWindowHints.h"
 #include "../platform/Launcher.h"
 #include "../platform/SharedDocuments.h"
 #include "../presets/PresetFolderEdits.h"

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "HostWindowHints.h"
 #include "IRGraph.h"
 #include "PluginGUI.h"
 #include "VersionWindowGui.h"
