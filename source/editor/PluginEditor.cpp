@@ -20,6 +20,12 @@ namespace
 
     const juce::String versionText { "2.2.5" };
 
+    /** A whole number as an integer entry, as the editor always wrote sizes; any other as it is. */
+    juce::var numberEntry (double x)
+    {
+        return std::floor (x) == x && std::abs (x) < 1.0e9 ? juce::var ((int) x) : juce::var (x);
+    }
+
     // Design-grid rectangles of the editor's own children.
     const juce::Rectangle<float> menuArea { 877.0f, 3.0f, 31.0f, 19.0f };
     const juce::Rectangle<float> themeArea { 885.0f, 29.5f, 15.0f, 15.0f };
@@ -49,6 +55,11 @@ PluginEditor::PluginEditor (PluginProcessor& p, window_size::DisplayAreasSource 
       osAtX2Attachment (p.apvts, pFixOsX2Btn, osAtX2Btn),
       displayAreas (std::move (areas))
 {
+    constrainer.dragArea = [this]() -> std::optional<juce::Point<int>>
+    {
+        return hostKeepsItsSize ? hostArea() : std::nullopt;
+    };
+
     // 1 (or no entry) hides the analyser panel, 2 shows it.
     const auto plotterEntry = (int) entry (Globals::pShowPlotterBtn);
     plotterBtn.setToggleState (plotterEntry != 0 && plotterEntry != 1, juce::dontSendNotification);
@@ -131,7 +142,7 @@ PluginEditor::~PluginEditor()
     settingsMenu.clear();
     juce::PopupMenu::dismissAllActiveMenus();
 
-    for (auto id : { aboutTimer, sampleRateTimer, measurementTimer })
+    for (auto id : { aboutTimer, sampleRateTimer, measurementTimer, hostAnswerTimer })
         stopTimer (id);
 
     removeMouseListener (this);
@@ -165,16 +176,15 @@ window_size::Limits PluginEditor::currentLimits() const
 
 void PluginEditor::setInitialSize()
 {
-    const auto size = window_size::initialSize (entry (Globals::pWindowWidth), entry (Globals::pWindowHeight),
-                                                pluginProcessor.designHeight, currentLimits());
-    setSize (size.x, size.y);
+    wantedSize = window_size::wantedSize (entry (Globals::pWindowWidth), entry (Globals::pWindowHeight),
+                                          pluginProcessor.designHeight);
+    const auto size = window_size::initialSize (wantedSize.x, wantedSize.y, pluginProcessor.designHeight, currentLimits());
+    askForSize (size);
     repaint();
 }
 
 void PluginEditor::setupWindow()
 {
-    setInitialSize();
-
     const auto limits = currentLimits();
     constrainer.fitsGivenSizes = pluginProcessor.wrapperType != juce::AudioProcessor::wrapperType_Standalone;
     constrainer.setFixedAspectRatio ((double) (DesignSize::width / pluginProcessor.designHeight));
@@ -186,13 +196,118 @@ void PluginEditor::setupWindow()
     // so whatever displays the machine that wrote it had.
     const auto hasSizes = limits.minWidth != limits.maxWidth || limits.minHeight != limits.maxHeight;
     setResizable (hasSizes && pluginProcessor.wrapperType != juce::AudioProcessor::wrapperType_LV2, true);
-    setBoundsConstrained (getBounds());
 
     addAndMakeVisible (mainPanel);
 
-    // One pixel more forces a layout pass even when the size does not change.
-    setSize (getWidth() + 1, getHeight() + 1);
     setInitialSize();
+    layOut(); // even where the size did not change
+}
+
+bool PluginEditor::isInHost() const noexcept
+{
+    const auto wrapper = pluginProcessor.wrapperType;
+    return wrapper != juce::AudioProcessor::wrapperType_Standalone && wrapper != juce::AudioProcessor::wrapperType_Undefined;
+}
+
+std::optional<juce::Point<int>> PluginEditor::hostArea() const
+{
+    if (! isInHost())
+        return std::nullopt;
+
+    if (hostWindow != nullptr && hostWindow->isOnDesktop())
+        if (auto* peer = hostWindow->getPeer())
+            if (const auto area = host_window::hostAreaOf (*peer))
+                return area;
+
+    if (auto* parent = getParentComponent())
+        return juce::Point<int> { parent->getWidth(), parent->getHeight() };
+
+    return std::nullopt;
+}
+
+void PluginEditor::askForSize (juce::Point<int> size)
+{
+    const auto area = hostArea();
+
+    // A host that kept its area before keeps it again: the editor asks for what fits in it.
+    if (hostKeepsItsSize && area.has_value())
+    {
+        const auto fitted = window_size::centredInside ({ juce::jmin (size.x, area->x), juce::jmin (size.y, area->y) },
+                                                        (double) (DesignSize::width / pluginProcessor.designHeight));
+        size = { fitted.getWidth(), fitted.getHeight() };
+    }
+
+    announceRequest (size, area);
+
+    // In a host, from the parent's top left corner, which the wrapper then fits to the editor; in
+    // an area the host keeps, centred in it.
+    auto bounds = getBounds().withSize (size.x, size.y);
+    if (auto* parent = getParentComponent(); parent != nullptr && isInHost())
+        bounds = hostKeepsItsSize ? parent->getLocalBounds().withSizeKeepingCentre (size.x, size.y) : bounds.withZeroOrigin();
+
+    const juce::ScopedValueSetter<std::optional<juce::Point<int>>> asking (askingFor, size);
+    setBounds (bounds);
+}
+
+void PluginEditor::announceRequest (juce::Point<int> size, std::optional<juce::Point<int>> area)
+{
+    if (! isInHost())
+        return;
+
+    // An LV2 host grows its area up to the minimum the window announces: that is the size asked
+    // for, until the host has answered.
+    const auto grows = pluginProcessor.wrapperType == juce::AudioProcessor::wrapperType_LV2 && ! hostKeepsItsSize
+                       && area.has_value() && (size.x > area->x || size.y > area->y);
+    growingTo = grows ? std::optional<juce::Point<int>> (size) : std::nullopt;
+    announceHostWindowSize();
+    startTimer (hostAnswerTimer, hostAnswerMs);
+}
+
+void PluginEditor::hostAnswered()
+{
+    stopTimer (hostAnswerTimer);
+    growingTo.reset();
+
+    const juce::ScopedValueSetter<bool> fitting (fittingToHost, true);
+    const auto area = hostArea();
+    auto* window = hostWindow.getComponent();
+    const auto exceeds = [&area] (const juce::Component* c) { return c != nullptr && (c->getWidth() > area->x || c->getHeight() > area->y); };
+
+    // An LV2 host that kept a smaller area than the editor asked for (its window does not grow)
+    // is asked for what fits from now on.
+    if (pluginProcessor.wrapperType == juce::AudioProcessor::wrapperType_LV2 && area.has_value() && (exceeds (this) || exceeds (window)))
+        hostKeepsItsSize = true;
+
+    announceHostWindowSize();
+
+    if (hostKeepsItsSize && window != nullptr && window->isOnDesktop() && exceeds (window))
+    {
+        // The wrapper's window lies past the host's: the editor asks for the size that fits, so
+        // that the host reads the window's limits anew, and the window takes the host's area.
+        const auto fitted = window_size::centredInside ({ area->x, area->y }, (double) (DesignSize::width / pluginProcessor.designHeight));
+        {
+            const juce::ScopedValueSetter<std::optional<juce::Point<int>>> asking (askingFor, juce::Point<int> { fitted.getWidth(), fitted.getHeight() });
+            setSize (fitted.getWidth(), fitted.getHeight());
+        }
+
+        window->setBounds (0, 0, area->x, area->y);
+    }
+
+    fitInsideParent();
+}
+
+bool PluginEditor::fitInsideParent()
+{
+    auto* parent = getParentComponent();
+    if (! isInHost() || parent == nullptr)
+        return false;
+
+    const auto fitted = window_size::centredInside (parent->getLocalBounds(), (double) (DesignSize::width / pluginProcessor.designHeight));
+    if (fitted.isEmpty() || fitted == getBounds())
+        return false;
+
+    setBounds (fitted);
+    return true;
 }
 
 void PluginEditor::parentHierarchyChanged()
@@ -227,9 +342,23 @@ void PluginEditor::watchHostWindow()
 
 void PluginEditor::announceHostWindowSize()
 {
-    if (hostWindow != nullptr && hostWindow->isOnDesktop())
-        if (auto* peer = hostWindow->getPeer())
-            host_window::announceSize (*peer);
+    if (hostWindow == nullptr || ! hostWindow->isOnDesktop())
+        return;
+
+    auto* peer = hostWindow->getPeer();
+    if (peer == nullptr)
+        return;
+
+    // The editor can be drawn as small as its main panel alone may be, analyser panel shown or
+    // not, and as large as the displays allow; the host opens at the window's present size.
+    const auto smallest = window_size::limitsFor (DesignSize::panelHeight, displayAreas != nullptr ? displayAreas() : window_size::DisplayAreas());
+    const auto limits = currentLimits();
+    const auto sizes = growingTo.has_value()
+                           ? host_window::Sizes { *growingTo, *growingTo, *growingTo }
+                           : host_window::Sizes { { smallest.minWidth, smallest.minHeight },
+                                                  { limits.maxWidth, limits.maxHeight },
+                                                  { hostWindow->getWidth(), hostWindow->getHeight() } };
+    host_window::announce (*peer, sizes);
 }
 
 void PluginEditor::componentMovedOrResized (juce::Component&, bool, bool wasResized)
@@ -241,6 +370,28 @@ void PluginEditor::componentMovedOrResized (juce::Component&, bool, bool wasResi
 
 //==============================================================================
 void PluginEditor::resized()
+{
+    const auto size = juce::Point<int> { getWidth(), getHeight() };
+    const auto asked = askingFor == size;
+    const auto dragged = constrainer.isUserDragging();
+
+    // A size a host gives is filled at the design ratio, centred; the resized() of those bounds lays out.
+    if (! asked && ! dragged && fitInsideParent())
+        return;
+
+    // What the user or the host chose becomes the size wanted; what a host kept while it answered
+    // a request does not.
+    if (dragged || (! asked && ! fittingToHost && ! isTimerRunning (hostAnswerTimer)))
+        wantedSize = size.toDouble();
+
+    // The user's corner asks the host as a request does.
+    if (dragged)
+        announceRequest (size, hostArea());
+
+    layOut();
+}
+
+void PluginEditor::layOut()
 {
     const auto w = getWidth(), h = getHeight();
     const auto designHeight = pluginProcessor.designHeight;
@@ -518,8 +669,11 @@ void PluginEditor::showAnalyserPanel (bool shown)
     const auto newHeight = DesignSize::heightFor (shown);
     pluginProcessor.designHeight = newHeight;
 
-    setEntry (getWidth(), Globals::pWindowWidth);
-    setEntry (window_size::heightAfterPanelChange (oldHeight, newHeight, getHeight()), Globals::pWindowHeight);
+    // From the size wanted, not the one the displays or the host left: hiding the panel again
+    // gives back the size it had.
+    wantedSize.y = window_size::heightAfterPanelChange (oldHeight, newHeight, wantedSize.y);
+    setEntry (numberEntry (wantedSize.x), Globals::pWindowWidth);
+    setEntry (numberEntry (wantedSize.y), Globals::pWindowHeight);
 
     for (const auto& key : { Globals::pWindowWidth, Globals::pWindowHeight })
         pluginProcessor.setDefaultPresetParam (entry (key), key, Globals::pEXTRATree);
@@ -673,6 +827,9 @@ void PluginEditor::timerCallback (int timerID)
             measureResponse();
         }
     }
+
+    if (timerID == hostAnswerTimer)
+        hostAnswered();
 
     if (timerID == sampleRateTimer)
     {

@@ -11,6 +11,7 @@
 #include "../widgets/TransitionComponent.h"
 
 #include <array>
+#include <optional>
 
 /** The plug-in's window: the main panel in the upper 911 x 509 design units, the analyser panel
     (response graph and its range control) in the 200 units below it while it is shown, the
@@ -30,12 +31,16 @@ public:
     {
         aboutTimer = 0,        // 100 ms
         sampleRateTimer = 7,   // 30 ms, follows the main chain's sample rate
-        measurementTimer = 8   // 10 ms, while the analyser panel is shown
+        measurementTimer = 8,  // 10 ms, while the analyser panel is shown
+        hostAnswerTimer = 9    // once, a while after the editor asked its host for a size
     };
 
     static constexpr int aboutTimerMs = 100;
     static constexpr int sampleRateTimerMs = 30;
     static constexpr int measurementTimerMs = 10;
+    /** How long a host has to answer the editor's request for a size before the editor fits
+        itself inside the area the host kept. */
+    static constexpr int hostAnswerMs = 400;
 
     /** The graph range control's steps, in dB. */
     static constexpr double minGraphRangeDb = 2.0, maxGraphRangeDb = 12.0, graphRangeStepDb = 2.0;
@@ -100,6 +105,19 @@ public:
     /** The size limits for the current design height and the displays as they are now. */
     window_size::Limits currentLimits() const;
 
+    /** The size the editor asks for before the displays limit it: the stored size when it opens,
+        then the user's corner and the host's own changes of size, scaled by the panel's changes. */
+    juce::Point<double> getWantedSize() const noexcept { return wantedSize; }
+
+    /** What a host has had time to do with the editor's last request for a size has been done:
+        the window's limits are announced again, and where the host kept a smaller area than the
+        editor asked for, the editor fits itself inside it from now on. Runs on its own
+        hostAnswerMs after each request. */
+    void hostAnswered();
+
+    /** True once a host has kept its area when the editor asked for a larger one. */
+    bool hostKeepsItsArea() const noexcept { return hostKeepsItsSize; }
+
     //==============================================================================
     PluginGUI mainPanel;
     juce::PopupMenu settingsMenu;
@@ -141,6 +159,15 @@ private:
     juce::Component::SafePointer<juce::Component> hostWindow;
     /** JUCE sets a new window's size again, hints included, when it first paints it. */
     bool announceAtNextPaint = false;
+    juce::Point<double> wantedSize;
+    /** The size the editor's own request is setting, while it runs. */
+    std::optional<juce::Point<int>> askingFor;
+    /** While the editor fits itself into an area its host kept, which changes nothing it wants. */
+    bool fittingToHost = false;
+    bool hostKeepsItsSize = false;
+    /** A size a host that grows its area when asked is being asked for: announced as minimum,
+        maximum and natural size until the host has answered. */
+    std::optional<juce::Point<int>> growingTo;
     PictureCache<juce::Image> backgroundCache; // the background stretched over the window
     double lastMeasurementMs = 0.0;
 
@@ -168,6 +195,21 @@ private:
     /** Follows the window a plug-in host embeds the editor in, and announces its size. */
     void watchHostWindow();
     void announceHostWindowSize();
+
+    bool isInHost() const noexcept;
+    /** Asks for a size: sets it, tells the host (through JUCE's wrapper) and waits for its answer. */
+    void askForSize (juce::Point<int> size);
+    /** Announces what a request for a size needs of the host's window (in a host that grows, the
+        size as its minimum) and starts the wait for the host's answer. */
+    void announceRequest (juce::Point<int> size, std::optional<juce::Point<int>> area);
+    /** The area the host gives the editor: the window it embeds the wrapper's window in (LV2), or
+        the wrapper's component; none outside a host. */
+    std::optional<juce::Point<int>> hostArea() const;
+    /** In a host, the editor lies centred at its ratio inside its parent: false where it already
+        does, else it takes those bounds (and is laid out by the resized() that follows). */
+    bool fitInsideParent();
+    /** Places the children in the design grid scaled to the editor's size. */
+    void layOut();
     void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditor)

@@ -82,9 +82,19 @@ namespace window_size
                  (int) juce::jlimit ((double) limits.minHeight, (double) limits.maxHeight, size.y) };
     }
 
-    double heightAfterPanelChange (float oldDesignHeight, float newDesignHeight, int currentHeight) noexcept
+    juce::Point<double> wantedSize (const juce::var& storedWidth, const juce::var& storedHeight,
+                                    float designHeight) noexcept
     {
-        return (double) std::round (newDesignHeight / oldDesignHeight * (float) currentHeight);
+        const auto w = (double) storedWidth, h = (double) storedHeight;
+        if (std::isfinite (w) && std::isfinite (h) && w > 0.0 && h > 0.0)
+            return { w, h };
+
+        return { (double) DesignSize::width, (double) designHeight };
+    }
+
+    double heightAfterPanelChange (float oldDesignHeight, float newDesignHeight, double height) noexcept
+    {
+        return std::round ((double) newDesignHeight / (double) oldDesignHeight * height);
     }
 
     juce::Rectangle<int> scaled (juce::Rectangle<float> designArea, int windowWidth, int windowHeight,
@@ -95,25 +105,46 @@ namespace window_size
         return { across (designArea.getX()), down (designArea.getY()), across (designArea.getWidth()), down (designArea.getHeight()) };
     }
 
+    namespace
+    {
+        /** The largest size of the aspect ratio inside an area of positive figures: the axis that
+            runs out first sets the size, the other follows the ratio. An area already at the ratio
+            (to the rounding of one side from the other) is kept as it is, so that a host that
+            gives back the size it was asked for changes nothing. */
+        juce::Point<double> atRatioInside (juce::Point<int> area, double aspectRatio) noexcept
+        {
+            auto w = (double) area.x, h = (double) area.y;
+            const auto atRatio = std::round (w / aspectRatio) == h || std::round (h * aspectRatio) == w;
+
+            if (! atRatio && w / h > aspectRatio)
+                w = h * aspectRatio;
+            else if (! atRatio)
+                h = w / aspectRatio;
+
+            return { w, h };
+        }
+    } // namespace
+
     juce::Point<int> fittedInside (juce::Point<int> area, double aspectRatio, const Limits& limits) noexcept
     {
         if (area.x <= 0 || area.y <= 0 || ! (aspectRatio > 0.0))
             return { limits.minWidth, limits.minHeight };
 
-        // The axis that runs out first sets the size; the other follows the ratio. An area already
-        // at the ratio (to the rounding of one side from the other) is kept as it is, so that a
-        // host that gives back the size it was asked for changes nothing.
-        auto w = (double) area.x, h = (double) area.y;
-        const auto atRatio = std::round (w / aspectRatio) == h || std::round (h * aspectRatio) == w;
-
-        if (! atRatio && w / h > aspectRatio)
-            w = h * aspectRatio;
-        else if (! atRatio)
-            h = w / aspectRatio;
-
-        const auto size = scaledIntoLimits (w, h, limits);
+        const auto fitted = atRatioInside (area, aspectRatio);
+        const auto size = scaledIntoLimits (fitted.x, fitted.y, limits);
         return { (int) juce::jlimit ((double) limits.minWidth, (double) limits.maxWidth, std::floor (size.x)),
                  (int) juce::jlimit ((double) limits.minHeight, (double) limits.maxHeight, std::floor (size.y)) };
+    }
+
+    juce::Rectangle<int> centredInside (juce::Rectangle<int> area, double aspectRatio) noexcept
+    {
+        if (area.isEmpty() || ! (aspectRatio > 0.0))
+            return area;
+
+        const auto fitted = atRatioInside ({ area.getWidth(), area.getHeight() }, aspectRatio);
+        const auto w = juce::jlimit (1, area.getWidth(), (int) std::round (fitted.x));
+        const auto h = juce::jlimit (1, area.getHeight(), (int) std::round (fitted.y));
+        return area.withSizeKeepingCentre (w, h);
     }
 
     void Constrainer::checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previousBounds,
@@ -124,11 +155,18 @@ namespace window_size
         {
             juce::ComponentBoundsConstrainer::checkBounds (bounds, previousBounds, limits, isStretchingTop,
                                                           isStretchingLeft, isStretchingBottom, isStretchingRight);
+
+            // A host that keeps its area: the corner stops at its edge, whatever the limits.
+            const auto area = userDragging && dragArea != nullptr ? dragArea() : std::nullopt;
+            if (area.has_value() && (bounds.getWidth() > area->x || bounds.getHeight() > area->y))
+            {
+                const auto within = bounds.withSize (juce::jmin (bounds.getWidth(), area->x), juce::jmin (bounds.getHeight(), area->y));
+                bounds = centredInside (within, getFixedAspectRatio()).withPosition (bounds.getPosition());
+            }
+
             return;
         }
 
-        const Limits sizeLimits { getMinimumWidth(), getMinimumHeight(), getMaximumWidth(), getMaximumHeight() };
-        const auto size = fittedInside ({ bounds.getWidth(), bounds.getHeight() }, getFixedAspectRatio(), sizeLimits);
-        bounds.setSize (size.x, size.y);
+        bounds = centredInside (bounds, getFixedAspectRatio());
     }
 } // namespace window_size

@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 /** The editor's design grid and its window-size rules, apart from any component so that they can
@@ -53,10 +54,14 @@ namespace window_size
     juce::Point<int> initialSize (const juce::var& storedWidth, const juce::var& storedHeight,
                                   float designHeight, const Limits& limits) noexcept;
 
-    /** The window height after the analyser panel is shown or hidden: the current height scaled
-        from one design height to the other, rounded so that toggling back returns to the same
-        height. */
-    double heightAfterPanelChange (float oldDesignHeight, float newDesignHeight, int currentHeight) noexcept;
+    /** A stored width and height (settings entries, so untrusted) when both are finite numbers
+        above 0, else the design size: the size the window asks for before the displays limit it. */
+    juce::Point<double> wantedSize (const juce::var& storedWidth, const juce::var& storedHeight,
+                                    float designHeight) noexcept;
+
+    /** The window height after the analyser panel is shown or hidden: a height scaled from one
+        design height to the other, rounded so that toggling back returns to the same height. */
+    double heightAfterPanelChange (float oldDesignHeight, float newDesignHeight, double height) noexcept;
 
     /** A rectangle of the design grid in window pixels: each figure scaled in single precision by
         window width / 911 across and window height / designHeight down, truncated toward zero. */
@@ -68,18 +73,28 @@ namespace window_size
         or below give the minimum. */
     juce::Point<int> fittedInside (juce::Point<int> area, double aspectRatio, const Limits& limits) noexcept;
 
+    /** The largest rectangle of the aspect ratio (width / height) inside an area, centred in it;
+        an area already at the ratio (to the rounding of one side from the other) is kept whole.
+        No limits: it never extends past the area, however small. */
+    juce::Rectangle<int> centredInside (juce::Rectangle<int> area, double aspectRatio) noexcept;
+
     /** The editor's bounds rules. While the user drags the editor's corner, JUCE's own: the
-        dragged edges lead and the aspect ratio follows. Any other size (a host's, or one set
-        from code) is fitted inside the area it names with the aspect ratio kept, so that the
-        editor is never drawn larger than what it was given; unless fitting is switched off
-        (the Standalone app's window, whose frame JUCE's rule serves). */
+        dragged edges lead and the aspect ratio follows, within the area a host keeps where one is
+        named. Any other size (a host's, or one set from code) becomes the largest size of the
+        aspect ratio inside the area it names, centred there, so that the editor never extends
+        past what it was given; unless fitting is switched off (the Standalone app's window,
+        whose frame JUCE's rule serves). */
     class Constrainer : public juce::ComponentBoundsConstrainer
     {
     public:
         bool fitsGivenSizes = true;
 
+        /** Where the user's corner stops: the area a host keeps, or none where the host grows. */
+        std::function<std::optional<juce::Point<int>>()> dragArea;
+
         void resizeStart() override { userDragging = true; }
         void resizeEnd() override { userDragging = false; }
+        bool isUserDragging() const noexcept { return userDragging; }
 
         void checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previousBounds,
                           const juce::Rectangle<int>& limits, bool isStretchingTop, bool isStretchingLeft,

@@ -61,81 +61,187 @@ namespace
             e.buttonClicked (&e.plotterBtn);
         }
 
-        static void expectAnnounces (WrapperWindow& window, juce::Point<long> size)
+        static void expectAnnounces (WrapperWindow& window, juce::Point<long> min, juce::Point<long> max, juce::Point<long> natural)
         {
             const auto hints = test_helpers::sizeHintsOf (window);
             ASSERT_TRUE (hints.has_value());
             EXPECT_TRUE (hints->hasMin && hints->hasMax && hints->hasBase);
-            EXPECT_EQ (hints->min, size);
-            EXPECT_EQ (hints->max, size);
-            EXPECT_EQ (hints->base, size);
+            EXPECT_EQ (hints->min, min);
+            EXPECT_EQ (hints->max, max);
+            EXPECT_EQ (hints->base, natural);
+        }
+
+        /** A user's drag of the editor's corner to a size. */
+        static void dragCorner (PluginEditor& e, juce::Point<int> size)
+        {
+            auto* constrainer = e.getConstrainer();
+            constrainer->resizeStart();
+            constrainer->setBoundsForComponent (&e, e.getBounds().withSize (size.x, size.y), false, false, true, true);
+            constrainer->resizeEnd();
+        }
+
+        static void expectAtRatioInside (PluginEditor& e, juce::Rectangle<int> area)
+        {
+            EXPECT_TRUE (area.contains (e.getBounds())) << e.getBounds().toString() << " in " << area.toString();
+            EXPECT_NEAR ((double) e.getWidth() / (double) e.getHeight(), 911.0 / (double) e.pluginProcessor.designHeight, 0.005);
+            EXPECT_TRUE (e.getLocalBounds().contains (e.menuBtn.getBounds()));
+            EXPECT_TRUE (e.getLocalBounds().contains (e.plotterBtn.getBounds()));
         }
 
         const window_size::DisplayAreas displays { { 0, 0, 1920, 1080 } };
+        const juce::Point<long> smallest { 911, 509 }, largest { 1728, 972 };
+    };
+
+    /** A host's window that keeps its size whatever the editor asks for (as Ardour's LV2 window). */
+    struct FixedWindow : public WrapperWindow
+    {
+        using WrapperWindow::WrapperWindow;
+        void childBoundsChanged (juce::Component*) override {}
+    };
+
+    /** A host's view that gives sizes without asking and sets them plainly (as JUCE's VST3
+        wrapper does with what a host gives). */
+    struct PlainWrapper : public WrapperWindow
+    {
+        using WrapperWindow::WrapperWindow;
+        void resized() override
+        {
+            const juce::ScopedValueSetter<bool> fromHere (givingSize, true);
+            editor.setBounds (getLocalBounds());
+        }
     };
 } // namespace
 
-TEST_F (HostWindowTest, AnEmbeddedEditorsWindowAnnouncesTheSizeItKeepsThroughPanelChangesAndItsCorner)
+TEST_F (HostWindowTest, AnEmbeddedEditorsWindowAnnouncesItsLimitsAndTheSizeItAsksAHostToGrowTo)
 {
     auto processor = processorFor (juce::AudioProcessor::wrapperType_LV2);
     const auto areas = displays;
     PluginEditor editor (*processor, [areas] { return areas; });
     WrapperWindow window (editor);
 
-    // The host reads its size as minimum, maximum and natural size: never a minimum above the natural.
-    expectAnnounces (window, { 911, 509 });
+    // The host opens at the natural size and may make it anything within the limits.
+    expectAnnounces (window, smallest, largest, { 911, 509 });
 
+    // A larger size is announced as the minimum until the host has answered (a GTK host grows its
+    // window up to its minimum), then the limits again.
     clickPanelSwitch (editor);
     EXPECT_EQ (editor.getBounds(), (juce::Rectangle<int> { 0, 0, 911, 709 }));
     EXPECT_EQ (window.getBounds().withZeroOrigin(), editor.getBounds());
-    expectAnnounces (window, { 911, 709 });
+    expectAnnounces (window, { 911, 709 }, { 911, 709 }, { 911, 709 });
+    editor.hostAnswered();
+    expectAnnounces (window, smallest, largest, { 911, 709 });
 
+    // A smaller one needs nothing of the host.
     clickPanelSwitch (editor);
     EXPECT_EQ (editor.getBounds(), (juce::Rectangle<int> { 0, 0, 911, 509 }));
-    expectAnnounces (window, { 911, 509 });
+    expectAnnounces (window, smallest, largest, { 911, 509 });
+    editor.hostAnswered();
 
     // The user's corner, out and back.
-    auto* constrainer = editor.getConstrainer();
-    for (const auto& [drag, expected] : { std::pair { juce::Rectangle<int> { 0, 0, 1054, 560 }, juce::Point<long> { 1054, 589 } },
-                                          std::pair { juce::Rectangle<int> { 0, 0, 911, 400 }, juce::Point<long> { 911, 509 } } })
+    for (const auto& [drag, expected] : { std::pair { juce::Point<int> { 1054, 560 }, juce::Point<long> { 1054, 589 } },
+                                          std::pair { juce::Point<int> { 911, 400 }, juce::Point<long> { 911, 509 } } })
     {
-        constrainer->resizeStart();
-        constrainer->setBoundsForComponent (&editor, drag, false, false, true, true);
-        constrainer->resizeEnd();
+        dragCorner (editor, drag);
         EXPECT_EQ (editor.getWidth(), (int) expected.x);
         EXPECT_EQ (editor.getHeight(), (int) expected.y);
-        expectAnnounces (window, expected);
+        editor.hostAnswered();
+        expectAnnounces (window, smallest, largest, expected);
+    }
+
+    EXPECT_FALSE (editor.hostKeepsItsArea());
+}
+
+TEST_F (HostWindowTest, ASizeAHostGivesIsFilledByTheEditorAtItsRatioCentredNeverPastIt)
+{
+    const struct { const char* name; juce::Point<int> given; juce::Rectangle<int> expected; } cases[] {
+        { "the panel's height kept by the host", { 911, 709 }, { 0, 100, 911, 509 } },
+        { "a wider window", { 1400, 600 }, { 163, 0, 1074, 600 } },
+        { "a frame dragged larger, off the ratio", { 1000, 766 }, { 0, 103, 1000, 559 } },
+        { "smaller than the editor's minimum", { 700, 500 }, { 0, 54, 700, 391 } },
+        { "the editor's own size", { 911, 509 }, { 0, 0, 911, 509 } },
+    };
+
+    for (const auto wrapper : { juce::AudioProcessor::wrapperType_LV2, juce::AudioProcessor::wrapperType_VST3 })
+    {
+        auto processor = processorFor (wrapper);
+        const auto areas = displays;
+        PluginEditor editor (*processor, [areas] { return areas; });
+        std::unique_ptr<WrapperWindow> window;
+        if (wrapper == juce::AudioProcessor::wrapperType_LV2)
+            window = std::make_unique<WrapperWindow> (editor);
+        else
+            window = std::make_unique<PlainWrapper> (editor);
+
+        // The panel shown, then hidden while the host's window keeps the taller size.
+        clickPanelSwitch (editor);
+        clickPanelSwitch (editor);
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.name);
+            window->setSize (c.given.x, c.given.y);
+            EXPECT_EQ (editor.getBounds(), c.expected);
+            expectAtRatioInside (editor, window->getLocalBounds());
+        }
     }
 }
 
-TEST_F (HostWindowTest, ASizeAHostGivesIsFilledByTheEditorAtItsRatioNeverPastIt)
+TEST_F (HostWindowTest, InAHostThatKeepsItsAreaTheEditorFitsInsideThroughThePanelAndTheCorner)
 {
     auto processor = processorFor (juce::AudioProcessor::wrapperType_LV2);
     const auto areas = displays;
     PluginEditor editor (*processor, [areas] { return areas; });
-    WrapperWindow window (editor);
+    FixedWindow window (editor);
+    const auto area = window.getLocalBounds();
 
-    // The panel shown, then hidden while the host's window keeps the taller size.
+    // Asked for the panel's size, the host keeps its own: the editor fits inside, the panel shown smaller.
     clickPanelSwitch (editor);
+    editor.hostAnswered();
+    EXPECT_TRUE (editor.hostKeepsItsArea());
+    EXPECT_EQ (editor.getBounds(), (juce::Rectangle<int> { 128, 0, 654, 509 }));
+    expectAtRatioInside (editor, area);
+
+    // Hidden again, it has the size it had; shown again, it asks for no more than the area.
     clickPanelSwitch (editor);
+    EXPECT_EQ (editor.getBounds(), area);
+    clickPanelSwitch (editor);
+    expectAtRatioInside (editor, area);
+    editor.hostAnswered();
+    EXPECT_EQ (editor.getBounds(), (juce::Rectangle<int> { 128, 0, 654, 509 }));
+    clickPanelSwitch (editor);
+    editor.hostAnswered();
 
-    const struct { const char* name; juce::Point<int> given; juce::Rectangle<int> expected; } cases[] {
-        { "the panel's height kept by the host", { 911, 709 }, { 0, 0, 911, 509 } },
-        { "a wider window", { 1400, 600 }, { 0, 0, 1073, 600 } },
-        { "the editor's own size", { 911, 509 }, { 0, 0, 911, 509 } },
-    };
+    // The corner stops at the area's edge.
+    dragCorner (editor, { 1111, 621 });
+    expectAtRatioInside (editor, area);
+    editor.hostAnswered();
+    expectAtRatioInside (editor, area);
+    EXPECT_EQ (editor.getBounds(), area);
 
-    for (const auto& c : cases)
+    // Enlarged by hand, the host's window has the editor follow.
+    window.setSize (1200, 800);
+    expectAtRatioInside (editor, window.getLocalBounds());
+    EXPECT_EQ (editor.getWidth(), 1200);
+}
+
+TEST_F (HostWindowTest, HidingThePanelGivesBackTheSizeItHadBeforeTheDisplaysOrAHostTookSome)
+{
+    const window_size::DisplayAreas laptop { { 0, 0, 1366, 768 } };
+
+    for (const auto wrapper : { juce::AudioProcessor::wrapperType_Standalone, juce::AudioProcessor::wrapperType_VST3 })
     {
-        SCOPED_TRACE (c.name);
-        window.setSize (c.given.x, c.given.y);
-        EXPECT_EQ (editor.getBounds(), c.expected);
-        EXPECT_TRUE (window.getLocalBounds().contains (editor.getBounds()));
+        auto processor = processorFor (wrapper);
+        PluginEditor editor (*processor, [laptop] { return laptop; });
 
-        // Every control lies inside what is drawn: the menu switch at the top right, the panel
-        // switch at the bottom left.
-        EXPECT_TRUE (editor.getLocalBounds().contains (editor.menuBtn.getBounds()));
-        EXPECT_TRUE (editor.getLocalBounds().contains (editor.plotterBtn.getBounds()));
+        dragCorner (editor, { 1061, 593 });
+        EXPECT_EQ (editor.getBounds(), (juce::Rectangle<int> { 0, 0, 1061, 593 }));
+
+        clickPanelSwitch (editor); // the display takes some: 90 % of its height
+        EXPECT_EQ (editor.getHeight(), 691);
+        clickPanelSwitch (editor);
+        EXPECT_EQ (editor.getBounds(), (juce::Rectangle<int> { 0, 0, 1061, 593 }));
+        EXPECT_EQ ((int) processor->getEXTRAState (Globals::pWindowWidth, Globals::pEXTRATree), 1061);
+        EXPECT_EQ ((int) processor->getEXTRAState (Globals::pWindowHeight, Globals::pEXTRATree), 593);
     }
 }
 

@@ -154,7 +154,9 @@ TEST_F (PluginEditorTest, OnDisplaysSmallerThanTheDesignSizeTheWindowAndItsLimit
         EXPECT_EQ (constrainer->getMaximumHeight(), c.maxH);
 
         // A user's drag to the smallest size ends at the minimum, still at the design's ratio.
+        constrainer->resizeStart();
         e.setBoundsConstrained ({ 0, 0, 10, 10 });
+        constrainer->resizeEnd();
         EXPECT_EQ (e.getWidth(), c.minW);
         EXPECT_NEAR ((double) e.getWidth() / (double) e.getHeight(), 911.0 / (double) processor.designHeight, 0.01);
         EXPECT_LE (e.getHeight(), c.minH + 1);
