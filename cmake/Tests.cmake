@@ -35,6 +35,7 @@ gtest_discover_tests(K715Tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROP
 # Host-level tests load the built VST3 and LV2 the way a host does. Hosting needs JUCE's module
 # options switched on, which the plug-in must not carry, so this target compiles its own JUCE.
 file(GLOB K715_HOST_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/host/*.cpp)
+list(FILTER K715_HOST_TEST_SOURCES EXCLUDE REGEX "/FixedWindowLv2Host\\.cpp$")
 
 add_executable(K715HostTests ${K715_HOST_TEST_SOURCES} ${CMAKE_SOURCE_DIR}/source/shared/ParameterTable.cpp)
 add_dependencies(K715HostTests K715Calvara_VST3 K715Calvara_LV2)
@@ -62,3 +63,20 @@ add_test(NAME EmbeddedEditor.InJalv
     COMMAND ${CMAKE_SOURCE_DIR}/tests/host/embedded-editor-in-jalv.sh
             "$<TARGET_FILE_DIR:K715Calvara>/LV2/K715 Calvara.lv2" "${K715_LV2_URI}")
 set_tests_properties(EmbeddedEditor.InJalv PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+
+# The LV2 editor in a host window of a fixed size that never answers its resize requests: a small
+# Xlib host of our own (no JUCE) that loads the bundle's binary and drives the editor through XTest
+# on virtual displays of its own; skipped, with its reason, where Xvfb or XTest is missing.
+find_package(X11)
+if(TARGET X11::Xtst)
+    add_executable(K715FixedWindowHost ${CMAKE_SOURCE_DIR}/tests/host/FixedWindowLv2Host.cpp)
+    add_dependencies(K715FixedWindowHost K715Calvara_LV2)
+    target_link_libraries(K715FixedWindowHost PRIVATE X11::X11 X11::Xtst ${CMAKE_DL_LIBS})
+    add_test(NAME EmbeddedEditor.InAFixedWindow
+        COMMAND ${CMAKE_SOURCE_DIR}/tests/host/embedded-editor-in-a-fixed-window.sh "$<TARGET_FILE:K715FixedWindowHost>"
+                "$<TARGET_FILE_DIR:K715Calvara>/LV2/K715 Calvara.lv2" "${K715_LV2_URI}")
+else()
+    add_test(NAME EmbeddedEditor.InAFixedWindow
+        COMMAND sh -c "echo 'skipped: libXtst was missing at configure time (libxtst-dev)'; exit 77")
+endif()
+set_tests_properties(EmbeddedEditor.InAFixedWindow PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
