@@ -10,7 +10,7 @@ packages=(
     libxcursor-dev libxext-dev libxcomposite-dev libxtst-dev libpng-dev libjpeg-dev zlib1g-dev
     libgtest-dev libbenchmark-dev
     xvfb xauth fonts-dejavu-core
-    jalv jackd2 xdotool x11-utils
+    jalv jackd2 xdotool x11-utils imagemagick
 )
 if [ $# -gt 0 ]; then
     packages=("$@")

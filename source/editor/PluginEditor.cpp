@@ -187,7 +187,7 @@ void PluginEditor::setupWindow()
 {
     const auto limits = currentLimits();
     constrainer.fitsGivenSizes = pluginProcessor.wrapperType != juce::AudioProcessor::wrapperType_Standalone;
-    constrainer.setFixedAspectRatio ((double) (DesignSize::width / pluginProcessor.designHeight));
+    constrainer.setFixedAspectRatio (aspectRatio());
     constrainer.setSizeLimits (limits.minWidth, limits.minHeight, limits.maxWidth, limits.maxHeight);
     setConstrainer (&constrainer);
 
@@ -195,7 +195,14 @@ void PluginEditor::setupWindow()
     // the user resizes the editor with its corner, not the host's frame; the LV2 description says
     // so whatever displays the machine that wrote it had.
     const auto hasSizes = limits.minWidth != limits.maxWidth || limits.minHeight != limits.maxHeight;
-    setResizable (hasSizes && pluginProcessor.wrapperType != juce::AudioProcessor::wrapperType_LV2, true);
+    setResizable (hasSizes && pluginProcessor.wrapperType != juce::AudioProcessor::wrapperType_LV2, false);
+
+    if (corner == nullptr)
+    {
+        corner = std::make_unique<Corner> (*this, &constrainer);
+        corner->setAlwaysOnTop (true);
+        addAndMakeVisible (*corner);
+    }
 
     addAndMakeVisible (mainPanel);
 
@@ -233,7 +240,7 @@ void PluginEditor::askForSize (juce::Point<int> size)
     if (hostKeepsItsSize && area.has_value())
     {
         const auto fitted = window_size::centredInside ({ juce::jmin (size.x, area->x), juce::jmin (size.y, area->y) },
-                                                        (double) (DesignSize::width / pluginProcessor.designHeight));
+                                                        aspectRatio());
         size = { fitted.getWidth(), fitted.getHeight() };
     }
 
@@ -284,13 +291,20 @@ void PluginEditor::hostAnswered()
     {
         // The wrapper's window lies past the host's: the editor asks for the size that fits, so
         // that the host reads the window's limits anew, and the window takes the host's area.
-        const auto fitted = window_size::centredInside ({ area->x, area->y }, (double) (DesignSize::width / pluginProcessor.designHeight));
+        const auto fitted = window_size::centredInside ({ area->x, area->y }, aspectRatio());
         {
             const juce::ScopedValueSetter<std::optional<juce::Point<int>>> asking (askingFor, juce::Point<int> { fitted.getWidth(), fitted.getHeight() });
             setSize (fitted.getWidth(), fitted.getHeight());
         }
 
         window->setBounds (0, 0, area->x, area->y);
+    }
+    else if (pluginProcessor.wrapperType == juce::AudioProcessor::wrapperType_LV2 && window != nullptr
+             && window->isOnDesktop() && area.has_value())
+    {
+        // A host's area larger than the window: the window lies in its middle (where a host that
+        // places it itself puts it too).
+        window->setTopLeftPosition ((area->x - window->getWidth()) / 2, (area->y - window->getHeight()) / 2);
     }
 
     fitInsideParent();
@@ -302,7 +316,11 @@ bool PluginEditor::fitInsideParent()
     if (! isInHost() || parent == nullptr)
         return false;
 
-    const auto fitted = window_size::centredInside (parent->getLocalBounds(), (double) (DesignSize::width / pluginProcessor.designHeight));
+    const auto area = parent->getLocalBounds();
+    const auto wanted = window_size::initialSize (wantedSize.x, wantedSize.y, pluginProcessor.designHeight, currentLimits());
+    const auto fitted = window_size::centredInside (area.withSizeKeepingCentre (juce::jmin (area.getWidth(), wanted.x),
+                                                                                juce::jmin (area.getHeight(), wanted.y)),
+                                                    aspectRatio());
     if (fitted.isEmpty() || fitted == getBounds())
         return false;
 
@@ -355,7 +373,8 @@ void PluginEditor::announceHostWindowSize()
     const auto limits = currentLimits();
     const auto sizes = growingTo.has_value()
                            ? host_window::Sizes { *growingTo, *growingTo, *growingTo }
-                           : host_window::Sizes { { smallest.minWidth, smallest.minHeight },
+                           : host_window::Sizes { { juce::jmin (smallest.minWidth, hostWindow->getWidth()),
+                                                    juce::jmin (smallest.minHeight, hostWindow->getHeight()) },
                                                   { limits.maxWidth, limits.maxHeight },
                                                   { hostWindow->getWidth(), hostWindow->getHeight() } };
     host_window::announce (*peer, sizes);
@@ -373,16 +392,22 @@ void PluginEditor::resized()
 {
     const auto size = juce::Point<int> { getWidth(), getHeight() };
     const auto asked = askingFor == size;
-    const auto dragged = constrainer.isUserDragging();
+    const auto dragged = cornerDragging;
+    auto* parent = isInHost() ? getParentComponent() : nullptr;
 
-    // A size a host gives is filled at the design ratio, centred; the resized() of those bounds lays out.
+    // What the user or the host chose becomes the size wanted (of a host's area, what fits at the
+    // ratio); what a host gave while it answered a request does not.
+    if (dragged)
+        wantedSize = size.toDouble();
+    else if (! asked && ! fittingToHost && ! isTimerRunning (hostAnswerTimer))
+        wantedSize = parent != nullptr ? juce::Point<double> { (double) window_size::centredInside (parent->getLocalBounds(), aspectRatio()).getWidth(),
+                                                             (double) window_size::centredInside (parent->getLocalBounds(), aspectRatio()).getHeight() }
+                                       : size.toDouble();
+
+    // A size a host gives is filled at the design ratio, up to the size wanted, centred; the
+    // resized() of those bounds lays out.
     if (! asked && ! dragged && fitInsideParent())
         return;
-
-    // What the user or the host chose becomes the size wanted; what a host kept while it answered
-    // a request does not.
-    if (dragged || (! asked && ! fittingToHost && ! isTimerRunning (hostAnswerTimer)))
-        wantedSize = size.toDouble();
 
     // The user's corner asks the host as a request does.
     if (dragged)
@@ -391,9 +416,22 @@ void PluginEditor::resized()
     layOut();
 }
 
+juce::ResizableCornerComponent* PluginEditor::getCorner() const noexcept
+{
+    return corner.get();
+}
+
+double PluginEditor::aspectRatio() const noexcept
+{
+    return (double) (DesignSize::width / pluginProcessor.designHeight);
+}
+
 void PluginEditor::layOut()
 {
     const auto w = getWidth(), h = getHeight();
+    if (corner != nullptr)
+        corner->setBounds (w - cornerSize, h - cornerSize, cornerSize, cornerSize);
+
     const auto designHeight = pluginProcessor.designHeight;
     const auto place = [&] (juce::Component& child, juce::Rectangle<float> area)
     {

@@ -115,6 +115,9 @@ public:
         hostAnswerMs after each request. */
     void hostAnswered();
 
+    /** The resize corner, while the editor has one. */
+    juce::ResizableCornerComponent* getCorner() const noexcept;
+
     /** True once a host has kept its area when the editor asked for a larger one. */
     bool hostKeepsItsArea() const noexcept { return hostKeepsItsSize; }
 
@@ -152,8 +155,25 @@ public:
     juce::AudioProcessorValueTreeState::ButtonAttachment osSkipsO2Attachment;
     juce::AudioProcessorValueTreeState::ButtonAttachment osAtX2Attachment;
 
+    /** The resize corner at the bottom right: JUCE's, telling the editor while its drag sets a size. */
+    struct Corner : public juce::ResizableCornerComponent
+    {
+        Corner (PluginEditor& e, juce::ComponentBoundsConstrainer* c) : juce::ResizableCornerComponent (&e, c), editor (e) {}
+        void mouseDrag (const juce::MouseEvent& e) override
+        {
+            const juce::ScopedValueSetter<bool> dragging (editor.cornerDragging, true);
+            juce::ResizableCornerComponent::mouseDrag (e);
+        }
+        PluginEditor& editor;
+    };
+
+    static constexpr int cornerSize = 18;
+
 private:
     window_size::Constrainer constrainer;
+    std::unique_ptr<Corner> corner;
+    /** While the user's drag of the corner sets the editor's size. */
+    bool cornerDragging = false;
     window_size::DisplayAreasSource displayAreas;
     /** The window a plug-in host embeds the editor in (JUCE's wrapper's), while there is one. */
     juce::Component::SafePointer<juce::Component> hostWindow;
@@ -208,6 +228,7 @@ private:
     /** In a host, the editor lies centred at its ratio inside its parent: false where it already
         does, else it takes those bounds (and is laid out by the resized() that follows). */
     bool fitInsideParent();
+    double aspectRatio() const noexcept;
     /** Places the children in the design grid scaled to the editor's size. */
     void layOut();
     void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;

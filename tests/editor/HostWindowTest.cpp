@@ -71,13 +71,23 @@ namespace
             EXPECT_EQ (hints->base, natural);
         }
 
-        /** A user's drag of the editor's corner to a size. */
+        /** A user's drag of the editor's corner to a size: press, one move, release. */
         static void dragCorner (PluginEditor& e, juce::Point<int> size)
         {
-            auto* constrainer = e.getConstrainer();
-            constrainer->resizeStart();
-            constrainer->setBoundsForComponent (&e, e.getBounds().withSize (size.x, size.y), false, false, true, true);
-            constrainer->resizeEnd();
+            auto* corner = e.getCorner();
+            ASSERT_NE (corner, nullptr);
+            const juce::Point<float> start { 9.0f, 9.0f };
+            const auto event = [corner, start] (juce::Point<float> position)
+            {
+                const auto now = juce::Time::getCurrentTime();
+                return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, {}, 0.0f, 0.0f, 0.0f,
+                                         0.0f, 0.0f, corner, corner, now, start, now, 1, position != start);
+            };
+            const auto end = start + (size - juce::Point<int> { e.getWidth(), e.getHeight() }).toFloat();
+            auto& component = static_cast<juce::Component&> (*corner);
+            component.mouseDown (event (start));
+            component.mouseDrag (event (end));
+            component.mouseUp (event (end));
         }
 
         static void expectAtRatioInside (PluginEditor& e, juce::Rectangle<int> area)
@@ -172,9 +182,11 @@ TEST_F (HostWindowTest, ASizeAHostGivesIsFilledByTheEditorAtItsRatioCentredNever
         else
             window = std::make_unique<PlainWrapper> (editor);
 
-        // The panel shown, then hidden while the host's window keeps the taller size.
+        // The panel shown, then hidden while the host's window keeps the taller size; what follows
+        // the host gives of its own accord.
         clickPanelSwitch (editor);
         clickPanelSwitch (editor);
+        editor.hostAnswered();
 
         for (const auto& c : cases)
         {

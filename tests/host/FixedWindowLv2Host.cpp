@@ -460,6 +460,7 @@ int main (int argc, char** argv)
         };
 
         auto designHeight = panelHidden;
+        auto grewOnDragOut = false;
         for (const auto& step : steps)
         {
             const auto isDrag = step.dragX != 0 || step.dragY != 0;
@@ -473,8 +474,12 @@ int main (int argc, char** argv)
             const auto before = view.drawn;
             view = host.settle (step.name, step.designHeightAfter);
             designHeight = step.designHeightAfter;
-            if (step.dragX < 0 && view.drawn.w >= before.w)
-                host.fail (step.name, "the editor is still " + view.drawn.text() + ", not smaller than " + before.text());
+            // Dragged out, the editor grows only where the window has room; dragged back, it
+            // returns from what it grew and never grows.
+            if (step.dragX > 0)
+                grewOnDragOut = view.drawn.w > before.w;
+            if (step.dragX < 0 && (grewOnDragOut ? view.drawn.w >= before.w : view.drawn.w > before.w))
+                host.fail (step.name, "the editor is " + view.drawn.text() + " after " + before.text());
         }
     }
 

@@ -4,7 +4,7 @@
 # and documents folders. Shows and hides the analyser panel, drags the editor's corner out and
 # back, and checks after each step, by the windows' geometry and size hints: the editor is back at
 # the size it had, keeps its aspect ratio, lies wholly inside the host's window, and announces its
-# size as its minimum, maximum and natural size; and jalv reports no size warning.
+# size as its natural size between its minimum and maximum; and jalv reports no size warning.
 #
 #   tests/host/embedded-editor-in-jalv.sh LV2-BUNDLE-DIR PLUGIN-URI
 #
@@ -14,7 +14,7 @@ set -euo pipefail
 bundle=${1:?"usage: $0 LV2-BUNDLE-DIR PLUGIN-URI"}
 uri=${2:?"usage: $0 LV2-BUNDLE-DIR PLUGIN-URI"}
 
-for tool in jalv.gtk3 jackd Xvfb xdotool xwininfo xprop; do
+for tool in jalv.gtk3 jackd Xvfb xdotool xwininfo xprop import convert; do
     if ! command -v "$tool" >/dev/null; then
         echo "skipped: $tool is not installed"
         exit 77
@@ -74,11 +74,22 @@ hints() {
     done | tr '\n' ' '
 }
 
-# Reads the editor's and the host's geometry into ex ey ew eh and hx hy hw hh.
+# Reads the editor's and the host's geometry into ex ey ew eh and hx hy hw hh, and the size of the
+# editor's window into ww wh. The editor is what is drawn: its window may be larger (a host may
+# stretch it over its area), the rest painted black around the editor in the middle.
 read_windows() {
     editor=$(editor_window)
-    read -r ex ey ew eh < <(geometry "$editor")
+    read -r ex ey ww wh < <(geometry "$editor")
     read -r hx hy hw hh < <(geometry "$host")
+    ew=$ww eh=$wh
+    local drawn dw dh dx dy
+    # A black border of one pixel makes black what is trimmed.
+    drawn=$(import -window "$editor" png:- 2>/dev/null \
+        | convert png:- -bordercolor black -border 1 -trim -format '%w %h %X %Y' info: 2>/dev/null || true)
+    # While the panel's change fades through black, only the corner is drawn: the window then.
+    if read -r dw dh dx dy <<<"$drawn" && [ -n "$dy" ] && [ "$dw" -ge 200 ] && [ "$dh" -ge 100 ]; then
+        ex=$((ex + dx - 1)) ey=$((ey + dy - 1)) ew=$dw eh=$dh
+    fi
 }
 
 # wait_for_size W H: up to 10 s for the editor to take that size.
@@ -107,7 +118,11 @@ wait_for_change() {
     for _ in $(seq 25); do
         sleep 0.2
         read_windows
-        [ "$ew" != "$w" ] || [ "$eh" != "$h" ] && return 0
+        if [ "$ew" != "$w" ] || [ "$eh" != "$h" ]; then
+            sleep 1 # the fade over the change of panel, and the host's answer
+            read_windows
+            return 0
+        fi
     done
     return 1
 }
@@ -122,10 +137,12 @@ check_window() {
     local expected_height=$(( (ew * design_height + 455) / 911 ))
     [ $((eh - expected_height)) -le 1 ] && [ $((expected_height - eh)) -le 1 ] \
         || fail "the editor ${ew}x${eh} is off the ratio 911:$design_height"
-    local announced
+    local announced min_w min_h max_w max_h base_w base_h
     announced=$(hints "$editor")
-    [ "$announced" = "$ew $eh $ew $eh $ew $eh " ] \
-        || fail "the editor ${ew}x${eh} announces minimum, maximum and natural size: $announced"
+    read -r min_w min_h max_w max_h base_w base_h <<<"$announced"
+    [ "$min_w" != "-" ] && [ "$max_w" != "-" ] && [ "$min_w" -le "$ww" ] && [ "$min_h" -le "$wh" ] \
+        && [ "$max_w" -ge "$ww" ] && [ "$max_h" -ge "$wh" ] && [ "$base_w $base_h" = "$ww $wh" ] \
+        || fail "the editor's window ${ww}x${wh} announces minimum, maximum and natural size: $announced"
 }
 
 # click_panel_switch DESIGN-HEIGHT: a click on the analyser panel's switch (28 units from the
