@@ -191,9 +191,9 @@ void PluginEditor::setupWindow()
     constrainer.setSizeLimits (limits.minWidth, limits.minHeight, limits.maxWidth, limits.maxHeight);
     setConstrainer (&constrainer);
 
-    // An LV2 host keeps its window at the size the editor announces (announceHostWindowSize), so
-    // the user resizes the editor with its corner, not the host's frame; the LV2 description says
-    // so whatever displays the machine that wrote it had.
+    // The LV2 description says the user resizes the editor with its corner, whatever displays the
+    // machine that wrote it had; an LV2 host sizes the window within the limits it announces
+    // (announceHostWindowSize), and the editor fills what it is given.
     const auto hasSizes = limits.minWidth != limits.maxWidth || limits.minHeight != limits.maxHeight;
     setResizable (hasSizes && pluginProcessor.wrapperType != juce::AudioProcessor::wrapperType_LV2, false);
 
@@ -400,9 +400,11 @@ void PluginEditor::resized()
     if (dragged)
         wantedSize = size.toDouble();
     else if (! asked && ! fittingToHost && ! isTimerRunning (hostAnswerTimer))
-        wantedSize = parent != nullptr ? juce::Point<double> { (double) window_size::centredInside (parent->getLocalBounds(), aspectRatio()).getWidth(),
-                                                             (double) window_size::centredInside (parent->getLocalBounds(), aspectRatio()).getHeight() }
-                                       : size.toDouble();
+    {
+        const auto chosen = parent != nullptr ? window_size::centredInside (parent->getLocalBounds(), aspectRatio())
+                                              : getLocalBounds();
+        wantedSize = { (double) chosen.getWidth(), (double) chosen.getHeight() };
+    }
 
     // A size a host gives is filled at the design ratio, up to the size wanted, centred; the
     // resized() of those bounds lays out.
