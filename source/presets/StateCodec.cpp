@@ -32,11 +32,10 @@ namespace state_codec
         {
             static const std::string rootName = Globals::PluginNameInPresetFile.toStdString(), entryName = Globals::pEXTRATree.toStdString();
 
-            const auto isOneOf = [name] (std::initializer_list<std::string_view> allowed) {
-                return std::any_of (allowed.begin(), allowed.end(), [name] (auto candidate) { return equalsIgnoringCase (name, candidate); });
-            };
+            if (isElement)
+                return equalsIgnoringCase (name, "PARAM") || equalsIgnoringCase (name, entryName) || equalsIgnoringCase (name, rootName);
 
-            return isElement ? isOneOf ({ rootName, "PARAM", entryName }) : isOneOf ({ "id", "value" });
+            return equalsIgnoringCase (name, "id") || equalsIgnoringCase (name, "value");
         }
 
         /** RFC 3629 UTF-8: no overlong forms (JUCE would read "c0 bc" as '<'), no surrogates, nothing
@@ -46,6 +45,13 @@ namespace state_codec
         {
             for (size_t i = 0; i < numBytes;)
             {
+                // ASCII eight bytes at a time: most of any state.
+                if (juce::uint64 word; numBytes - i >= sizeof (word) && (std::memcpy (&word, bytes + i, sizeof (word)), (word & 0x8080808080808080ull) == 0))
+                {
+                    i += sizeof (word);
+                    continue;
+                }
+
                 const auto lead = bytes[i];
 
                 if (lead < 0x80)
