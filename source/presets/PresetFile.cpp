@@ -2,7 +2,7 @@
 
 #include "../platform/FileAccess.h"
 #include "../shared/Globals.h"
-#include "StateCodec.h"
+#include "StateEdit.h"
 
 #include <cstdio>
 
@@ -95,16 +95,20 @@ namespace preset_file
                 platform::syncFile (folder.second);
         }
 
-        /** The preset's XML after edit; nothing when it does not decode or is another product's. */
-        std::unique_ptr<juce::XmlElement> edited (const juce::MemoryBlock& bytes, const std::function<void (juce::XmlElement&)>& edit)
+        /** The preset's bytes after edit, with all they hold beyond what it changed; nothing when
+            they do not decode, are another product's or cannot be edited in place. */
+        std::optional<juce::MemoryBlock> edited (const juce::MemoryBlock& bytes, const std::function<void (juce::XmlElement&)>& edit)
         {
-            auto xml = state_codec::decode (bytes.getData(), bytes.getSize());
+            auto isOurs = false;
 
-            if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (Globals::PluginNameInPresetFile))
-                return nullptr;
+            auto result = state_edit::apply (bytes, [&] (juce::XmlElement& xml) {
+                isOurs = xml.getTagName().equalsIgnoreCase (Globals::PluginNameInPresetFile);
 
-            edit (*xml);
-            return xml;
+                if (isOurs)
+                    edit (xml);
+            });
+
+            return isOurs ? result : std::nullopt;
         }
     } // namespace
 
@@ -158,15 +162,12 @@ namespace preset_file
         if (earlier == pendingIndexByPath.end() && ! readBytes (target->file, current))
             return;
 
-        const auto xml = edited (earlier != pendingIndexByPath.end() ? pending[earlier->second].bytes : current, edit);
+        auto result = edited (earlier != pendingIndexByPath.end() ? pending[earlier->second].bytes : current, edit);
 
-        if (xml == nullptr)
+        if (! result.has_value() || result->isEmpty())
             return;
 
-        auto bytes = state_codec::encode (*xml);
-
-        if (bytes.isEmpty())
-            return;
+        auto bytes = std::move (*result);
 
         if (earlier != pendingIndexByPath.end())
         {

@@ -29,8 +29,10 @@ namespace preset_file
         file that is not a regular file, or that its owner made read-only, is left as it is. */
     WriteResult writeIfChanged (const juce::File& file, const juce::MemoryBlock& bytes);
 
-    /** Reads a preset, lets edit change its XML and writes it back when its bytes changed. A file
-        that cannot be read, does not decode, or belongs to another product is left as it is. */
+    /** Reads a preset, lets edit change its XML and writes what it changed into the file's own
+        text (see state_edit::apply: all else the file holds stays byte for byte), when the bytes
+        change. A file that cannot be read, does not decode, belongs to another product or would
+        need more than such an edit is left as it is. */
     void rewrite (const juce::File& file, const std::function<void (juce::XmlElement&)>& edit);
 
     /** Rewrites of many presets, made durable together: commit() writes every changed preset's

@@ -5,8 +5,9 @@
 #include <functional>
 
 /** Edits that the settings menu makes to the preset files of a folder. Each file is edited on its
-    own content and written only when its bytes change, through a preset_file::RewriteBatch, under the
-    folder's lock; a file that does not decode or belongs to another product is left as it is. */
+    own content, in its own text (all else it holds stays byte for byte), and written only when its
+    bytes change, through a preset_file::RewriteBatch, under the folder's lock; a file that does not
+    decode or belongs to another product is left as it is. */
 namespace preset_folder_edits
 {
     /** Lets edit change the XML of every Default preset of folder (a case-sensitive file system

@@ -13,14 +13,34 @@ namespace settings_entry
         const juce::ValueTree& nodeOf (const juce::ValueTree& child) { return child; }
         const juce::XmlElement& nodeOf (const juce::XmlElement* child) { return *child; }
 
+        /** "value", in the case the entry holds it in: a second name that differed only in case
+            would make the state malformed. */
+        juce::Identifier valueNameOf (const juce::ValueTree& child)
+        {
+            for (int i = 0; i < child.getNumProperties(); ++i)
+                if (const auto name = child.getPropertyName (i); name.toString().equalsIgnoreCase (valueName.toString()))
+                    return name;
+
+            return valueName;
+        }
+
+        juce::Identifier valueNameOf (const juce::XmlElement& child)
+        {
+            for (int i = 0; i < child.getNumAttributes(); ++i)
+                if (const auto& name = child.getAttributeName (i); name.equalsIgnoreCase (valueName.toString()))
+                    return name;
+
+            return valueName;
+        }
+
         void setValue (juce::ValueTree child, const juce::var& value, juce::UndoManager* undoManager)
         {
-            child.setProperty (valueName, value, undoManager);
+            child.setProperty (valueNameOf (child), value, undoManager);
         }
 
         void setValue (juce::XmlElement* child, const juce::var& value, juce::UndoManager*)
         {
-            child->setAttribute (valueName, value.toString());
+            child->setAttribute (valueNameOf (*child), value.toString());
         }
 
         void append (juce::ValueTree& tree, const juce::String& treeName, const juce::String& key, const juce::var& value,
@@ -81,7 +101,7 @@ namespace settings_entry
     {
         for (const auto& child : tree)
             if (matches (child, treeName, key))
-                return child.getProperty (valueName);
+                return child.getProperty (valueNameOf (child));
 
         return std::nullopt;
     }

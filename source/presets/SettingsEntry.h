@@ -5,9 +5,10 @@
 #include <optional>
 
 /** The settings entries of a state or a preset file: children whose type (tag) is a tree name such
-    as "EXTRA", each with an "id" and a "value". Tree names and ids match ignoring case. Writing an
-    entry updates every entry that matches (a hand-edited file may hold several) and appends one
-    only when none does. The processor's state tree and the preset files' XML follow the same rule. */
+    as "EXTRA", each with an "id" and a "value" (a name read and written in whatever case the entry
+    holds it). Tree names and ids match ignoring case. Writing an entry updates every entry that
+    matches (a hand-edited file may hold several) and appends one only when none does. The
+    processor's state tree and the preset files' XML follow the same rule. */
 namespace settings_entry
 {
     /** Whether a child is the entry of key in the tree treeName, both compared ignoring case. */

@@ -3,8 +3,8 @@
 #include "../shared/Globals.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,26 +16,26 @@ namespace state_codec
         constexpr juce::uint32 magic = 0x21324356; // "VC2!"
         constexpr size_t headerSize = 8;
 
+        char toLowerASCII (char c) { return c >= 'A' && c <= 'Z' ? (char) (c + ('a' - 'A')) : c; }
+
         /** Whether two ASCII names are equal ignoring case. */
         bool equalsIgnoringCase (std::string_view a, std::string_view b)
         {
-            return a.size() == b.size() && std::equal (a.begin(), a.end(), b.begin(), [] (char x, char y) {
-                       return juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) x) == juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) y);
-                   });
+            return a.size() == b.size()
+                && std::equal (a.begin(), a.end(), b.begin(), [] (char x, char y) { return toLowerASCII (x) == toLowerASCII (y); });
         }
 
-        /** Whether a state may hold the name: the parameter tree's state type, JUCE's parameter
-            tree's PARAM children and the settings entries, each with an id and a value. Every
-            version has written these and only these. */
+        /** Whether the name is one that states use: the parameter tree's state type, JUCE's
+            parameter tree's PARAM children and the settings entries, each with an id and a value.
+            Every version so far has written these and only these. */
         bool isNameOfStates (std::string_view name, bool isElement)
         {
             static const std::string rootName = Globals::PluginNameInPresetFile.toStdString(), entryName = Globals::pEXTRATree.toStdString();
 
-            const auto isOneOf = [name] (std::initializer_list<std::string_view> allowed) {
-                return std::any_of (allowed.begin(), allowed.end(), [name] (auto candidate) { return equalsIgnoringCase (name, candidate); });
-            };
+            if (isElement)
+                return equalsIgnoringCase (name, "PARAM") || equalsIgnoringCase (name, entryName) || equalsIgnoringCase (name, rootName);
 
-            return isElement ? isOneOf ({ rootName, "PARAM", entryName }) : isOneOf ({ "id", "value" });
+            return equalsIgnoringCase (name, "id") || equalsIgnoringCase (name, "value");
         }
 
         /** RFC 3629 UTF-8: no overlong forms (JUCE would read "c0 bc" as '<'), no surrogates, nothing
@@ -45,6 +45,13 @@ namespace state_codec
         {
             for (size_t i = 0; i < numBytes;)
             {
+                // ASCII eight bytes at a time: most of any state.
+                if (juce::uint64 word; numBytes - i >= sizeof (word) && (std::memcpy (&word, bytes + i, sizeof (word)), (word & 0x8080808080808080ull) == 0))
+                {
+                    i += sizeof (word);
+                    continue;
+                }
+
                 const auto lead = bytes[i];
 
                 if (lead < 0x80)
@@ -97,21 +104,34 @@ namespace state_codec
             std::string text;
         };
 
+        /** A part of the text that the reader is not given. */
+        struct Span
+        {
+            const char* begin = nullptr;
+            const char* end = nullptr;
+        };
+
         /** Walks the text as juce::XmlDocument reads it, without recursion, and fails on anything
             that reader would report as an error, nest deeper than maxDepth, hold more than
-            maxNames elements and attributes or a name not allowed, never finish, or treat in a way
-            not followed here. It follows whitespace, comments and processing instructions
-            wherever the reader skips them, tag names after an optional gap, attributes in either
-            quote kind, "/>" and ">", closing tags (which end at their first '>'), CDATA in element
-            content, and entities that are plain names or complete references to characters.
-            Attribute values with references in them are decoded as the reader decodes them. */
+            maxNames elements and attributes, repeat an attribute name in an element, have a root
+            not allowed, never finish, or treat in a way not followed here. It follows whitespace,
+            comments and processing instructions wherever the reader skips them, tag names after an
+            optional gap, attributes in either quote kind, "/>" and ">", closing tags (which end at
+            their first '>'), CDATA in element content, and entities that are plain names or
+            complete references to characters. Attribute values with references in them are
+            decoded as the reader decodes them. Elements and attributes whose names are not allowed
+            are checked alike, and their text is noted as left out. */
         class ReaderWalk
         {
         public:
-            ReaderWalk (const char* text, size_t numBytes, Names namesAllowed) : pos (text), end (text + numBytes), names (namesAllowed) {}
+            ReaderWalk (const char* text, size_t numBytes, Names namesAllowed, TextLayout* layoutToFill)
+                : begin (text), pos (text), end (text + numBytes), names (namesAllowed), layout (layoutToFill)
+            {
+            }
 
-            /** True when the reader may be given the text; decodedValues then holds the attribute
-                values with references, in document order. */
+            /** True when the text is safe and the reader may be given it without the parts left
+                out; decodedValues then holds the values with references of what is not left out,
+                in document order. */
             bool accepts()
             {
                 int depth = 0;
@@ -153,10 +173,12 @@ namespace state_codec
                     }
                     else if (startsWith ("</"))
                     {
+                        const auto* closingTag = pos;
+
                         if (! skipPast (">", 2))
                             return false;
 
-                        --depth;
+                        closeElement (closingTag, --depth);
                     }
                     else if (startsWith ("<!") || ! readTag (depth))
                     {
@@ -168,23 +190,38 @@ namespace state_codec
             }
 
             std::vector<DecodedValue> decodedValues;
+            std::vector<Span> leftOut; // in document order, none inside another
 
         private:
+            const char* const begin;
             const char* pos;
             const char* const end;
             const Names names;
-            size_t numElements = 0;
+            TextLayout* const layout;
+            size_t numElements = 0; // of those not left out
             int numNames = 0;
+            std::vector<size_t> openElements;            // those not left out, outermost first
+            int leftOutDepth = -1;                       // the depth outside the element being left out; -1 outside one
+            const char* leftOutBegin = nullptr;
+            std::vector<std::string_view> attributeNames; // of the tag being read
 
             // The reader's whitespace and identifier characters below 128. It may take some others
             // for either, depending on the locale, so any other byte in markup fails the walk.
             static bool isSpace (char c) { return c == ' ' || (c >= 9 && c <= 13); }
 
-            static bool isNameChar (char c)
-            {
-                return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-                       || c == '_' || c == '-' || c == ':' || c == '.';
-            }
+            // A table rather than comparisons: names mix letters and digits at random, on which
+            // the comparisons' branches would mostly guess wrong.
+            static constexpr auto nameChars = [] {
+                std::array<bool, 256> table {};
+
+                for (int c = 0; c < 256; ++c)
+                    table[(size_t) c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+                                        || c == '_' || c == '-' || c == ':' || c == '.';
+
+                return table;
+            }();
+
+            static bool isNameChar (char c) { return nameChars[(unsigned char) c]; }
 
             static int digitValue (char c, bool isHex)
             {
@@ -229,6 +266,9 @@ namespace state_codec
                     while (pos != end && isSpace (*pos))
                         ++pos;
 
+                    if (! at ('<'))
+                        return true;
+
                     if (startsWith ("<!--"))
                     {
                         if (! skipPast ("-->", 4))
@@ -249,10 +289,12 @@ namespace state_codec
             bool skipName()
             {
                 const auto* start = pos;
+                const auto* next = pos;
 
-                while (pos != end && isNameChar (*pos))
-                    ++pos;
+                while (next != end && isNameChar (*next))
+                    ++next;
 
+                pos = next;
                 return pos != start;
             }
 
@@ -330,13 +372,60 @@ namespace state_codec
                 return names == Names::any || isNameOfStates (name, isElement);
             }
 
+            size_t offsetOf (const char* p) const { return (size_t) (p - begin); }
+
+            /** Notes a part as left out, joined to the one before when they meet. */
+            void leaveOut (const char* partBegin, const char* partEnd)
+            {
+                if (! leftOut.empty() && leftOut.back().end == partBegin)
+                    leftOut.back().end = partEnd;
+                else
+                    leftOut.push_back ({ partBegin, partEnd });
+            }
+
+            /** Whether two of the names of the tag just read are equal ignoring case. */
+            bool repeatsAName()
+            {
+                if (attributeNames.size() < 2)
+                    return false;
+
+                std::sort (attributeNames.begin(), attributeNames.end(), [] (std::string_view a, std::string_view b) {
+                    return std::lexicographical_compare (a.begin(), a.end(), b.begin(), b.end(), [] (char x, char y) {
+                        return toLowerASCII (x) < toLowerASCII (y);
+                    });
+                });
+
+                return std::adjacent_find (attributeNames.begin(), attributeNames.end(), equalsIgnoringCase) != attributeNames.end();
+            }
+
+            /** After the end of an element's start tag (self-closing) or closing tag, with the depth outside it. */
+            void closeElement (const char* closingTag, int depth)
+            {
+                if (leftOutDepth >= 0)
+                {
+                    if (depth == leftOutDepth)
+                    {
+                        leaveOut (leftOutBegin, pos);
+                        leftOutDepth = -1;
+                    }
+
+                    return;
+                }
+
+                if (layout != nullptr && closingTag != nullptr)
+                    layout->elements[openElements.back()].closingTagBegin = offsetOf (closingTag);
+
+                if (closingTag != nullptr)
+                    openElements.pop_back();
+            }
+
             /** Reads a tag from its '<': a self-closing one leaves depth as it is, an open one adds one. */
             bool readTag (int& depth)
             {
                 if (depth >= maxDepth || ! at ('<') || ++numNames > maxNames)
                     return false;
 
-                ++pos;
+                const auto* tagBegin = pos++;
 
                 // The name may follow a gap.
                 if ((pos == end || ! isNameChar (*pos)) && ! skipMarkupSpace())
@@ -344,27 +433,61 @@ namespace state_codec
 
                 const auto* tagName = pos;
 
-                if (! skipName() || ! isAllowed ({ tagName, (size_t) (pos - tagName) }, true))
+                if (! skipName())
                     return false;
 
-                const auto elementIndex = numElements++;
+                const auto isRoot = numElements == 0 && leftOutDepth < 0;
+                const auto isLeftOut = leftOutDepth >= 0 || ! isAllowed ({ tagName, (size_t) (pos - tagName) }, true);
+
+                if (isLeftOut && isRoot)
+                    return false;
+
+                if (isLeftOut && leftOutDepth < 0)
+                {
+                    leftOutDepth = depth;
+                    leftOutBegin = tagBegin;
+                }
+
+                const auto elementIndex = isLeftOut ? numElements : numElements++;
                 int numAttributes = 0;
+                attributeNames.clear();
+
+                if (! isLeftOut && layout != nullptr)
+                    layout->elements.emplace_back();
 
                 for (;;)
                 {
                     if (! skipMarkupSpace())
                         return false;
 
-                    if (startsWith ("/>"))
+                    if (startsWith ("/>") || at ('>'))
                     {
-                        pos += 2;
-                        return true;
-                    }
+                        if (repeatsAName())
+                            return false;
 
-                    if (at ('>'))
-                    {
-                        ++pos;
-                        ++depth;
+                        const auto closesItself = at ('/');
+
+                        if (! isLeftOut && layout != nullptr)
+                        {
+                            auto& element = layout->elements[elementIndex];
+                            element.startTagEnd = element.closingTagBegin = offsetOf (pos);
+                            element.closesItself = closesItself;
+                        }
+
+                        pos += closesItself ? 2 : 1;
+
+                        if (closesItself)
+                        {
+                            closeElement (nullptr, depth);
+                        }
+                        else
+                        {
+                            ++depth;
+
+                            if (! isLeftOut)
+                                openElements.push_back (elementIndex);
+                        }
+
                         return true;
                     }
 
@@ -374,19 +497,38 @@ namespace state_codec
                         return false;
 
                     const std::string_view attributeName { name, (size_t) (pos - name) };
+                    attributeNames.push_back (attributeName);
 
-                    if (! isAllowed (attributeName, false) || ! skipMarkupSpace() || ! at ('='))
+                    if (! skipMarkupSpace() || ! at ('='))
                         return false;
 
                     ++pos;
 
-                    if (! skipMarkupSpace() || ! readQuoted (elementIndex, numAttributes++, attributeName))
+                    if (! skipMarkupSpace())
                         return false;
+
+                    const auto* value = pos;
+                    const auto isKept = ! isLeftOut && isAllowed (attributeName, false);
+
+                    if (! readQuoted (elementIndex, numAttributes, attributeName, isKept))
+                        return false;
+
+                    if (isKept)
+                    {
+                        ++numAttributes;
+
+                        if (layout != nullptr)
+                            layout->elements[elementIndex].attributeValues.emplace_back (offsetOf (value), offsetOf (pos));
+                    }
+                    else if (! isLeftOut)
+                    {
+                        leaveOut (name, pos);
+                    }
                 }
             }
 
-            /** Reads a quoted attribute value; one with references goes to decodedValues. */
-            bool readQuoted (size_t elementIndex, int attributeIndex, std::string_view name)
+            /** Reads a quoted attribute value; one with references that is kept goes to decodedValues. */
+            bool readQuoted (size_t elementIndex, int attributeIndex, std::string_view name, bool isKept)
             {
                 if (! at ('"') && ! at ('\''))
                     return false;
@@ -414,7 +556,8 @@ namespace state_codec
                             return false;
                     }
 
-                    decodedValues.push_back (std::move (value));
+                    if (isKept)
+                        decodedValues.push_back (std::move (value));
                 }
 
                 pos = closingQuote + 1;
@@ -422,19 +565,61 @@ namespace state_codec
             }
         };
 
-        /** The walk that accepted the text; nothing when the text is not safe to parse. */
-        std::optional<ReaderWalk> walk (const char* text, size_t numBytes, Names names)
+        /** What the reader is given of a text, and the values its element gets afterwards. */
+        struct ReaderInput
+        {
+            ReaderInput() = default;
+            JUCE_DECLARE_NON_COPYABLE (ReaderInput) // the values point into the text
+
+            const char* text = nullptr;
+            size_t numBytes = 0;
+            std::string textLeftOutOf; // holds the text when parts of it are left out
+            std::vector<DecodedValue> decodedValues;
+        };
+
+        /** Fills input when the text is safe to parse with those names; false when it is not. */
+        bool prepare (const char* text, size_t numBytes, Names names, TextLayout* layout, ReaderInput& input)
         {
             if (numBytes > maxBytes || std::memchr (text, 0, numBytes) != nullptr
                 || ! isStrictUTF8 (reinterpret_cast<const unsigned char*> (text), numBytes))
-                return std::nullopt;
+                return false;
 
-            std::optional<ReaderWalk> readerWalk (std::in_place, text, numBytes, names);
+            ReaderWalk readerWalk (text, numBytes, names, layout);
 
-            if (! readerWalk->accepts())
-                return std::nullopt;
+            if (! readerWalk.accepts())
+                return false;
 
-            return readerWalk;
+            if (readerWalk.leftOut.empty())
+            {
+                input.text = text;
+                input.numBytes = numBytes;
+                input.decodedValues = std::move (readerWalk.decodedValues);
+                return true;
+            }
+
+            auto& kept = input.textLeftOutOf;
+            kept.reserve (numBytes);
+            const auto* from = text;
+
+            for (const auto& span : readerWalk.leftOut)
+            {
+                kept.append (from, span.begin);
+                from = span.end;
+            }
+
+            kept.append (from, text + numBytes);
+
+            // What is left must be safe on its own: an instruction that came before an element
+            // left out may now come before text.
+            ReaderWalk keptWalk (kept.data(), kept.size(), Names::any, nullptr);
+
+            if (! keptWalk.accepts())
+                return false;
+
+            input.text = kept.data();
+            input.numBytes = kept.size();
+            input.decodedValues = std::move (keptWalk.decodedValues);
+            return true;
         }
 
         /** Gives each element its decoded values, visiting the elements in document order as the
@@ -448,12 +633,12 @@ namespace state_codec
             const auto visit = [&] (const auto& self, juce::XmlElement& element) -> bool {
                 for (; next != values.end() && next->elementIndex == elementIndex; ++next)
                 {
-                    if (element.getAttributeName (next->attributeIndex) != juce::String::fromUTF8 (next->name.data(), (int) next->name.size()))
+                    const auto& name = element.getAttributeName (next->attributeIndex);
+
+                    if (name != juce::String::fromUTF8 (next->name.data(), (int) next->name.size()))
                         return false;
 
-                    // The element has no setter by place, which a repeated name needs; the value
-                    // is the element's own (non-const) string.
-                    const_cast<juce::String&> (element.getAttributeValue (next->attributeIndex)) = juce::String::fromUTF8 (next->text.data(), (int) next->text.size());
+                    element.setAttribute (name, juce::String::fromUTF8 (next->text.data(), (int) next->text.size()));
                 }
 
                 ++elementIndex;
@@ -467,11 +652,76 @@ namespace state_codec
 
             return visit (visit, root) && next == values.end();
         }
+
+        /** The element the reader reads from the input, with the decoded values. */
+        std::unique_ptr<juce::XmlElement> read (const ReaderInput& input)
+        {
+            const auto& values = input.decodedValues;
+
+            if (values.empty())
+                return juce::parseXML (juce::String::fromUTF8 (input.text, (int) input.numBytes));
+
+            // The text with those values emptied, which the reader reads in linear time.
+            std::string emptied;
+            emptied.reserve (input.numBytes);
+            const auto* from = input.text;
+
+            for (const auto& value : values)
+            {
+                emptied.append (from, value.begin);
+                from = value.end;
+            }
+
+            emptied.append (from, input.text + input.numBytes);
+
+            auto xml = juce::parseXML (juce::String::fromUTF8 (emptied.data(), (int) emptied.size()));
+
+            if (xml == nullptr || ! setDecodedValues (*xml, values))
+                return {};
+
+            return xml;
+        }
+
+        std::unique_ptr<juce::XmlElement> decodeBlock (const void* data, size_t numBytes, Names names, TextLayout* layout)
+        {
+            if (data == nullptr || numBytes <= headerSize)
+                return {};
+
+            const auto* bytes = static_cast<const char*> (data);
+
+            if (juce::ByteOrder::littleEndianInt (bytes) != magic)
+                return {};
+
+            const auto textLength = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
+
+            if (textLength <= 0)
+                return {};
+
+            const auto* text = bytes + headerSize;
+            auto numTextBytes = juce::jmin ((size_t) textLength, numBytes - headerSize);
+
+            if (numTextBytes > maxBytes)
+                return {};
+
+            if (const auto* zero = static_cast<const char*> (std::memchr (text, 0, numTextBytes)))
+                numTextBytes = (size_t) (zero - text);
+
+            if (layout != nullptr)
+                *layout = { numTextBytes, {} };
+
+            ReaderInput input;
+
+            if (! prepare (text, numTextBytes, names, layout, input))
+                return {};
+
+            return read (input);
+        }
     } // namespace
 
     bool isSafeToParse (const char* text, size_t numBytes, Names names)
     {
-        return walk (text, numBytes, names).has_value();
+        ReaderInput input;
+        return prepare (text, numBytes, names, nullptr, input);
     }
 
     juce::MemoryBlock encode (const juce::XmlElement& xml)
@@ -493,56 +743,11 @@ namespace state_codec
 
     std::unique_ptr<juce::XmlElement> decode (const void* data, size_t numBytes, Names names)
     {
-        if (data == nullptr || numBytes <= headerSize)
-            return {};
+        return decodeBlock (data, numBytes, names, nullptr);
+    }
 
-        const auto* bytes = static_cast<const char*> (data);
-
-        if (juce::ByteOrder::littleEndianInt (bytes) != magic)
-            return {};
-
-        const auto textLength = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
-
-        if (textLength <= 0)
-            return {};
-
-        const auto* text = bytes + headerSize;
-        auto numTextBytes = juce::jmin ((size_t) textLength, numBytes - headerSize);
-
-        if (numTextBytes > maxBytes)
-            return {};
-
-        if (const auto* zero = static_cast<const char*> (std::memchr (text, 0, numTextBytes)))
-            numTextBytes = (size_t) (zero - text);
-
-        const auto readerWalk = walk (text, numTextBytes, names);
-
-        if (! readerWalk.has_value())
-            return {};
-
-        const auto& values = readerWalk->decodedValues;
-
-        if (values.empty())
-            return juce::parseXML (juce::String::fromUTF8 (text, (int) numTextBytes));
-
-        // The text with those values emptied, which the reader reads in linear time.
-        std::string emptied;
-        emptied.reserve (numTextBytes);
-        const auto* from = text;
-
-        for (const auto& value : values)
-        {
-            emptied.append (from, value.begin);
-            from = value.end;
-        }
-
-        emptied.append (from, text + numTextBytes);
-
-        auto xml = juce::parseXML (juce::String::fromUTF8 (emptied.data(), (int) emptied.size()));
-
-        if (xml == nullptr || ! setDecodedValues (*xml, values))
-            return {};
-
-        return xml;
+    std::unique_ptr<juce::XmlElement> decode (const void* data, size_t numBytes, TextLayout& layout)
+    {
+        return decodeBlock (data, numBytes, Names::ofStates, &layout);
     }
 } // namespace state_codec

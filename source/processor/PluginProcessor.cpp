@@ -665,9 +665,25 @@ void PluginProcessor::restoreMissingOrBadParameterValues (juce::ValueTree& newSt
     // The parameter tree applies every child whose id names a parameter, whatever its type, in
     // order; so each one is checked, not just the first. Finite values are clamped by the tree.
     for (auto child : newState)
+    {
         if (const auto* parameter = apvts.getParameter (child.getProperty (idProperty).toString()))
+        {
+            // The tree reads and writes "value" alone: a value named in another case moves there,
+            // so that no save holds both names (a state that repeats a name is refused).
+            for (int i = child.getNumProperties(); --i >= 0;)
+            {
+                if (const auto name = child.getPropertyName (i); name != valueProperty && name.toString().equalsIgnoreCase (valueProperty.toString()))
+                {
+                    const auto value = child.getProperty (name);
+                    child.removeProperty (name, nullptr);
+                    child.setProperty (valueProperty, value, nullptr);
+                }
+            }
+
             if (! std::isfinite ((float) child.getProperty (valueProperty)))
                 child.setProperty (valueProperty, defaultValueOf (*parameter), nullptr);
+        }
+    }
 
     for (const auto& identifier : ownParameterIDs)
     {

@@ -2,6 +2,7 @@
 #include "editor/PresetManagerGui.h"
 #include "helpers/ComponentHelpers.h"
 #include "helpers/FileHelpers.h"
+#include "helpers/LaterVersionStates.h"
 #include "helpers/ProcessorHelpers.h"
 #include "helpers/TestHelpers.h"
 #include "presets/PresetManager.h"
@@ -146,6 +147,33 @@ TEST_F (PresetBarTest, AnEmptyFolderShowsDefaultAndSteppingDoesNothing)
         EXPECT_EQ (b.presetCombo.getSelectedId(), 0);
     }
     EXPECT_EQ (b.presetLoaded, 0);
+}
+
+TEST_F (PresetBarTest, ChoosingAPresetOfALaterVersionLoadsItsParametersAndEntries)
+{
+    const test_helpers::NameTableProbe probe;
+
+    for (const auto& state : test_helpers::laterVersionStates (probe, { pTremorGainSldr.toStdString(), "50" }, { Globals::pThemeBtn.toStdString(), "1" }))
+    {
+        SCOPED_TRACE (state.shape);
+        const auto bytes = test_helpers::frameText (state.text);
+        ASSERT_TRUE (folder.getChildFile ("D" + Globals::PresetExtention).replaceWithData (bytes.getData(), bytes.getSize()));
+        storeLoadedPreset (0);
+        setPlainValue (*processor, pTremorGainSldr, 10.0f);
+        setEntry (0, Globals::pThemeBtn);
+
+        auto& b = open();
+        ASSERT_EQ (itemTexts(), "Default,A,B,C,D");
+        b.comboLAF.popupShown = 1;
+        b.presetCombo.setSelectedId (5, juce::sendNotificationSync);
+
+        EXPECT_EQ (gain(), 50.0f);
+        EXPECT_EQ ((int) entry (Globals::pThemeBtn), 1);
+        EXPECT_EQ (b.presetCombo.getText(), "D"); // the name the folder pass wrote into it
+
+        for (const auto& name : state.newNames)
+            ASSERT_FALSE (probe.holds (name)) << name;
+    }
 }
 
 TEST_F (PresetBarTest, LaysOutItsButtonsAndListAndDrawsTheMarkerInItsCorner)

@@ -1,4 +1,5 @@
 #include "helpers/FileHelpers.h"
+#include "helpers/LaterVersionStates.h"
 #include "helpers/TempFolder.h"
 #include "presets/PresetFolderEdits.h"
 #include "shared/Globals.h"
@@ -165,5 +166,35 @@ TEST (PresetFolderEdits, TheGlobalThemeReachesEveryPresetFileAndOnlyThoseItChang
     {
         SCOPED_TRACE (untouched->file.getFileName());
         EXPECT_TRUE (untouched->isUntouched());
+    }
+}
+
+TEST (PresetFolderEdits, APresetOfALaterVersionTakesTheSizeAndTheThemeKeepingAllElseByteForByte)
+{
+    const test_helpers::NameTableProbe probe;
+
+    for (const auto& state : test_helpers::laterVersionStates (probe, { "ov_k715_mout_sldr", "1.5" }, { Globals::pWindowWidth.toStdString(), "500" }))
+    {
+        SCOPED_TRACE (state.shape);
+        PresetFiles presets;
+        const auto defaultFile = presets.write ("Default", test_helpers::frameText (state.text));
+        const auto other = presets.write ("A", test_helpers::frameText (state.text));
+
+        preset_folder_edits::setDefaultSize (presets.folder, 911, 709);
+        preset_folder_edits::setGlobalThemOption (presets.folder, "dark");
+
+        // The width it holds is set (no height entry is made); the theme entry goes before the root's end.
+        const auto withTheme = [] (std::string text) {
+            return text.insert (text.rfind ("</K715_Calvara>"), "<EXTRA id=\"" + Globals::pThemeOpt.toStdString() + "\" value=\"dark\"/>");
+        };
+
+        auto sized = state.text;
+        sized.replace (sized.find ("value=\"500\""), 11, "value=\"911.0\"");
+
+        EXPECT_TRUE (test_helpers::sameBytes (bytesOf (defaultFile), test_helpers::frameText (withTheme (sized)))) << bytesOf (defaultFile).toString();
+        EXPECT_TRUE (test_helpers::sameBytes (bytesOf (other), test_helpers::frameText (withTheme (state.text)))) << bytesOf (other).toString();
+
+        for (const auto& name : state.newNames)
+            ASSERT_FALSE (probe.holds (name)) << name;
     }
 }

@@ -1,5 +1,6 @@
 #include "helpers/ChildProcesses.h"
 #include "helpers/FileHelpers.h"
+#include "helpers/LaterVersionStates.h"
 #include "helpers/NameTable.h"
 #include "helpers/TestHelpers.h"
 #include "presets/PresetFile.h"
@@ -327,46 +328,59 @@ TEST_F (PresetFolder, FilesThatAreNotOurPresetsAreListedButNeverChanged)
     EXPECT_EQ (huge.getLastModificationTime().toMilliseconds() / 1000, hugeTime.toMilliseconds() / 1000);
 }
 
-TEST_F (PresetFolder, APresetWithNamesNoStateUsesIsSkippedBeforeTheyAreRead)
+TEST_F (PresetFolder, PresetsOfALaterVersionAreNumberedAndNamedKeepingAllElseByteForByte)
 {
     const test_helpers::NameTableProbe probe;
-    std::vector<juce::String> names;
-    std::string crafted = "<K715_Calvara><EXTRA id=\"ov_k715_presetindex\" value=\"0\"/>";
-
-    for (int i = 0; i < 2000; ++i)
-    {
-        names.push_back (probe.newName());
-        crafted += "<" + names.back().toStdString() + "/>";
-    }
-
-    const auto craftedBytes = test_helpers::frameText (crafted + "</K715_Calvara>");
-    const auto craftedFile = folder.getChildFile ("Crafted.K715Preset");
-    craftedFile.replaceWithData (craftedBytes.getData(), craftedBytes.getSize());
-
-    // As the settings menu's rewriters once wrote a preset: lines, indents, names in other cases.
-    const auto olderBytes = test_helpers::frameText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<k715_calvara>\r\n"
-                                                     "  <PARAM id=\"ov_k715_mout_sldr\" value=\"1.5\"/>\r\n"
-                                                     "  <Extra id=\"ov_k715_presetindex\" value=\"4\"/>\r\n</k715_calvara>\r\n");
-    const auto older = folder.getChildFile ("Older.K715Preset");
-    older.replaceWithData (olderBytes.getData(), olderBytes.getSize());
-    const auto ours = write ("Ours.K715Preset");
+    const auto states = test_helpers::laterVersionStates (probe, { "ov_k715_mout_sldr", "1.5" }, { Globals::pPresetIndex.toStdString(), "7" });
     write ("Default.K715Preset");
 
-    const auto files = manager.runFullPass();
-
-    EXPECT_EQ (namesOf (files), (juce::StringArray { "Default.K715Preset", "Crafted.K715Preset", "Older.K715Preset", "Ours.K715Preset" }));
-    EXPECT_EQ (bytesOf (craftedFile), craftedBytes);
-
-    for (const auto& [file, position] : { std::pair { older, "2.0" }, std::pair { ours, "3.0" } })
+    for (size_t i = 0; i < states.size(); ++i)
     {
-        const auto xml = decodeFile (file);
-        ASSERT_NE (xml, nullptr) << file.getFileName();
-        EXPECT_EQ (xml->getChildElement (1)->getStringAttribute ("value"), position) << file.getFileName();
-        EXPECT_EQ (entryValues (*xml, Globals::pPresetName), juce::StringArray { PresetManager::presetNameOf (file) });
+        const auto bytes = test_helpers::frameText (states[i].text);
+        folder.getChildFile ("Later " + juce::String (i) + ".K715Preset").replaceWithData (bytes.getData(), bytes.getSize());
     }
 
-    for (const auto& name : names)
-        ASSERT_FALSE (probe.holds (name)) << name;
+    // As the settings menu's rewriters once wrote a preset: lines, indents, names in other cases.
+    const auto olderText = std::string ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<k715_calvara>\r\n"
+                                        "  <PARAM id=\"ov_k715_mout_sldr\" value=\"1.5\"/>\r\n"
+                                        "  <Extra id=\"ov_k715_presetindex\" value=\"4\"/>\r\n</k715_calvara>\r\n");
+    const auto older = folder.getChildFile ("Older.K715Preset");
+    const auto olderBytes = test_helpers::frameText (olderText);
+    older.replaceWithData (olderBytes.getData(), olderBytes.getSize());
+
+    const auto files = manager.runFullPass();
+    ASSERT_EQ (files.size(), (int) states.size() + 2);
+    EXPECT_EQ (files.getLast(), older);
+
+    // Each file as it was, but for its index's value and the name entry before the root's end.
+    const auto expectedText = [] (std::string text, const std::string& heldIndex, int position, const juce::String& name) {
+        text.replace (text.find (heldIndex), heldIndex.size(), "value=\"" + std::to_string (position) + ".0\"");
+        const auto rootEnd = juce::String (text).toLowerCase().toStdString().rfind ("</k715_calvara>");
+        return text.insert (rootEnd, "<EXTRA id=\"ov_k715_presetname\" value=\"" + name.toStdString() + "\"/>");
+    };
+
+    for (int position = 1; position < files.size(); ++position)
+    {
+        const auto& file = files.getReference (position);
+        const auto text = position < files.size() - 1 ? states[(size_t) position - 1].text : olderText;
+        const auto expected = test_helpers::frameText (expectedText (text, file == older ? "value=\"4\"" : "value=\"7\"", position,
+                                                                     PresetManager::presetNameOf (file)));
+        EXPECT_TRUE (test_helpers::sameBytes (bytesOf (file), expected)) << file.getFileName() << "\n" << bytesOf (file).toString();
+    }
+
+    for (const auto& state : states)
+        for (const auto& name : state.newNames)
+            ASSERT_FALSE (probe.holds (name)) << state.shape;
+
+    // A second pass finds nothing to change.
+    std::vector<juce::MemoryBlock> before;
+    for (const auto& file : files)
+        before.push_back (bytesOf (file));
+
+    manager.runFullPass();
+
+    for (int i = 0; i < files.size(); ++i)
+        EXPECT_TRUE (test_helpers::sameBytes (bytesOf (files[i]), before[(size_t) i])) << files[i].getFileName();
 }
 
 TEST (PresetFolderPass, AMissingFolderGivesAnEmptyListAndCreatesNothing)

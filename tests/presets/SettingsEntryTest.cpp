@@ -22,6 +22,8 @@ namespace
           "<EXTRA id='a' value='5'/><EXTRA id='a' value='5'/>", "<EXTRA id='a' value='5'/><EXTRA id='a' value='5'/>" },
         { "an entry without an id matches the empty key only", "<EXTRA value='1'/>", "",
           "<EXTRA value='5'/>", "<EXTRA value='5'/>" },
+        { "a value named in another case keeps its name", "<EXTRA id='a' VALUE='1'/>", "a",
+          "<EXTRA id='a' VALUE='5'/>", "<EXTRA id='a' VALUE='5'/>" },
     };
 
     juce::String withRoot (const char* children) { return "<K715_Calvara>" + juce::String (children) + "</K715_Calvara>"; }
@@ -59,9 +61,10 @@ TEST (SettingsEntry, WritingUpdatesEveryMatchOrAppendsOneInStateTreesAndPresetXm
 
 TEST (SettingsEntry, ATreeKeepsTheValuesTypeAndReadsTheFirstMatch)
 {
-    auto tree = juce::ValueTree::fromXml (*parse ("<EXTRA id='a' value='1'/><Extra ID='x'/><extra id='A' value='2'/>"));
+    auto tree = juce::ValueTree::fromXml (*parse ("<EXTRA id='a' value='1'/><Extra ID='x'/><extra id='A' value='2'/><EXTRA id='c' Value='3'/>"));
 
     EXPECT_EQ (settings_entry::read (tree, "EXTRA", "a")->toString(), "1");
+    EXPECT_EQ (settings_entry::read (tree, "EXTRA", "c")->toString(), "3");
     EXPECT_FALSE (settings_entry::read (tree, "EXTRA", "b").has_value());
     EXPECT_FALSE (settings_entry::read (tree, "PARAM", "a").has_value());
 

@@ -195,7 +195,6 @@ TEST (StateCodec, ReferencesInAttributeValuesDecodeAsTheReaderDecodesThem)
         { "text, markup and line ends around them", "<K715_Calvara a='x&lt;<>\r\n\t\"y&apos;z'/>" },
         { "non-ASCII text around them", "<K715_Calvara a=\"\xc3\xa9&amp;\xf0\x9f\x98\x80\"/>" },
         { "values with and without", "<K715_Calvara a=\"1\" b=\"&amp;\" c=\"\" d=\"&lt;\"/>" },
-        { "a repeated name", "<K715_Calvara a=\"&lt;\" a=\"2\" a=\"&gt;\"/>" },
         { "values in nested elements around text, CDATA and comments",
           "<K715_Calvara x=\"&amp;\">t&amp;<b y=\"&lt;\"><c/><![CDATA[<d e=\"&amp;\"/>]]><d z=\"&gt;\" w=\"1\"/></b>"
           "<!-- <f g=\"&amp;\"/> --><e v=\"&quot;\"/></K715_Calvara>" },
@@ -246,7 +245,7 @@ TEST (StateCodec, ReferencesToCodePointsThatAreNotCharactersAreNotParsed)
 
 TEST (StateCodec, TextWithMoreElementsAndAttributesThanTheLimitIsNotParsed)
 {
-    // The root counts as one name; so does every attribute, a repeated one too.
+    // The root counts as one name; so does every attribute.
     const std::pair<const char*, std::function<std::string (int)>> forms[] {
         { "elements", [] (int numNames) { return "<K715_Calvara>" + repeated ("<b/>", numNames - 1) + "</K715_Calvara>"; } },
         { "attributes",
@@ -258,7 +257,6 @@ TEST (StateCodec, TextWithMoreElementsAndAttributesThanTheLimitIsNotParsed)
 
               return text + "/>";
           } },
-        { "a repeated name", [] (int numNames) { return "<K715_Calvara" + repeated (" a=\"&amp;\"", numNames - 1) + "/>"; } },
     };
 
     for (const auto& [name, text] : forms)
@@ -297,57 +295,113 @@ TEST (StateCodec, StatesInEveryFormWrittenSoFarDecodeWithTheNamesOfStates)
     }
 }
 
-TEST (StateCodec, TextWithNamesNoStateUsesIsNotParsed)
+TEST (StateCodec, NamesNoStateUsesAreLeftOutOfWhatTheReaderIsGiven)
 {
     juce::Random random (5);
     const auto manyNames = test_helpers::randomNameElements (4000, random);
 
+    // Each text, and what the reader is given of it.
+    const std::tuple<const char*, std::string, std::string> cases[] {
+        { "another element", "<K715_Calvara><PARAM id=\"p\" value=\"1\"/><PRESET/></K715_Calvara>", "<K715_Calvara><PARAM id=\"p\" value=\"1\"/></K715_Calvara>" },
+        { "another attribute", "<K715_Calvara><EXTRA id=\"n\" value=\"1\" name=\"x\"/></K715_Calvara>", "<K715_Calvara><EXTRA id=\"n\" value=\"1\"/></K715_Calvara>" },
+        { "an attribute of the root", "<K715_Calvara version=\"2\"/>", "<K715_Calvara/>" },
+        { "attributes between ours, with no gap and in single quotes",
+          "<K715_Calvara><PARAM a='&lt;'id=\"p\"b = \"x\"value=\"1\"c='&amp;'/></K715_Calvara>", "<K715_Calvara><PARAM id=\"p\" value=\"1\"/></K715_Calvara>" },
+        { "names that begin like ours", "<K715_Calvara><PARAMS/></K715_Calvara>", "<K715_Calvara/>" },
+        { "a longer attribute", "<K715_Calvara><EXTRA ids=\"n\"/></K715_Calvara>", "<K715_Calvara><EXTRA/></K715_Calvara>" },
+        { "a shorter attribute", "<K715_Calvara><EXTRA valu=\"1\"/></K715_Calvara>", "<K715_Calvara><EXTRA/></K715_Calvara>" },
+        { "a prefixed attribute", "<K715_Calvara><EXTRA xml:id=\"n\"/></K715_Calvara>", "<K715_Calvara><EXTRA/></K715_Calvara>" },
+        { "a name after a gap", "<K715_Calvara>< other/></K715_Calvara>", "<K715_Calvara/>" },
+        { "an element inside ours", "<K715_Calvara><EXTRA id=\"n\"><x/></EXTRA></K715_Calvara>", "<K715_Calvara><EXTRA id=\"n\"/></K715_Calvara>" },
+        { "our names inside another element, with all it holds",
+          "<K715_Calvara><x a=\"1\">t<PARAM id=\"p\" value=\"9\"/><!-- c --><![CDATA[<y>]]><y><EXTRA/></y>&amp;</x ><EXTRA id=\"n\" value=\"1\"/></K715_Calvara>",
+          "<K715_Calvara><EXTRA id=\"n\" value=\"1\"/></K715_Calvara>" },
+        { "text around another element", "<K715_Calvara><EXTRA id=\"n\">a<x/>b</EXTRA></K715_Calvara>", "<K715_Calvara><EXTRA id=\"n\">ab</EXTRA></K715_Calvara>" },
+        { "thousands of names", "<K715_Calvara>" + manyNames + "<EXTRA id=\"n\"/></K715_Calvara>", "<K715_Calvara><EXTRA id=\"n\"/></K715_Calvara>" },
+    };
+
+    for (const auto& [name, text, given] : cases)
+    {
+        const auto expected = juce::parseXML (juce::String::fromUTF8 (given.c_str()));
+        ASSERT_NE (expected, nullptr) << name;
+
+        const auto decoded = decodeText (text, true, Names::ofStates);
+        ASSERT_NE (decoded, nullptr) << name;
+        EXPECT_TRUE (decoded->isEquivalentTo (expected.get(), false)) << name << "\n" << decoded->toString().toStdString();
+        EXPECT_TRUE (state_codec::isSafeToParse (text.data(), text.size())) << name;
+
+        // Read with every name, they are there.
+        const auto whole = decodeText (text, true, Names::any);
+        ASSERT_NE (whole, nullptr) << name;
+        EXPECT_FALSE (whole->isEquivalentTo (expected.get(), false)) << name;
+    }
+}
+
+TEST (StateCodec, TextWhoseRootIsNotOursOrWhoseRestIsNotSafeAloneIsNotParsedWithTheNamesOfStates)
+{
     const std::pair<const char*, std::string> cases[] {
-        { "another element", "<K715_Calvara><PARAM id=\"p\" value=\"1\"/><PRESET/></K715_Calvara>" },
         { "another root", "<Other><PARAM id=\"p\" value=\"1\"/></Other>" },
-        { "another attribute", "<K715_Calvara><EXTRA id=\"n\" value=\"1\" name=\"x\"/></K715_Calvara>" },
-        { "an attribute of the root", "<K715_Calvara version=\"2\"/>" },
-        { "names that begin like ours", "<K715_Calvara><PARAMS/></K715_Calvara>" },
         { "a longer root", "<K715_Calvara2/>" },
-        { "a longer attribute", "<K715_Calvara><EXTRA ids=\"n\"/></K715_Calvara>" },
-        { "a shorter attribute", "<K715_Calvara><EXTRA valu=\"1\"/></K715_Calvara>" },
-        { "a prefixed attribute", "<K715_Calvara><EXTRA xml:id=\"n\"/></K715_Calvara>" },
-        { "a name after a gap", "<K715_Calvara>< other/></K715_Calvara>" },
-        { "a nested element", "<K715_Calvara><EXTRA id=\"n\"><x/></EXTRA></K715_Calvara>" },
-        { "thousands of names", "<K715_Calvara>" + manyNames + "</K715_Calvara>" },
+        { "a root after a gap", "< Other/>" },
+        // Without the element, the reader would step back to the instruction again and again.
+        { "an instruction, another element, then text", "<K715_Calvara><?p?><x/>text</K715_Calvara>" },
     };
 
     for (const auto& [name, text] : cases)
     {
-        // Only its names keep it out.
-        EXPECT_TRUE (decodes (text, true, Names::any)) << name;
-
         EXPECT_FALSE (decodes (text, true, Names::ofStates)) << name;
         EXPECT_FALSE (state_codec::isSafeToParse (text.data(), text.size())) << name;
     }
+
+    EXPECT_TRUE (decodes ("<Other><PARAM id=\"p\" value=\"1\"/></Other>", true, Names::any));
 }
 
 TEST (StateCodec, NamesNoStateUsesNeverReachTheReader)
 {
     const test_helpers::NameTableProbe probe;
 
-    const std::pair<const char*, std::function<std::string (const std::string&)>> places[] {
-        { "root", [] (const std::string& name) { return "<" + name + "/>"; } },
-        { "element", [] (const std::string& name) { return "<K715_Calvara><EXTRA id=\"n\" value=\"1\"/><" + name + "/></K715_Calvara>"; } },
-        { "attribute", [] (const std::string& name) { return "<K715_Calvara><EXTRA id=\"n\" value=\"1\" " + name + "=\"1\"/></K715_Calvara>"; } },
+    const std::tuple<const char*, std::function<std::string (const std::string&)>, bool> places[] {
+        { "root", [] (const std::string& name) { return "<" + name + "/>"; }, false },
+        { "element", [] (const std::string& name) { return "<K715_Calvara><EXTRA id=\"n\" value=\"1\"/><" + name + "/></K715_Calvara>"; }, true },
+        { "attribute", [] (const std::string& name) { return "<K715_Calvara><EXTRA id=\"n\" value=\"1\" " + name + "=\"1\"/></K715_Calvara>"; }, true },
+        { "attribute of another element", [] (const std::string& name) { return "<K715_Calvara><x " + name + "=\"1\"/></K715_Calvara>"; }, true },
     };
 
-    for (const auto& [place, text] : places)
+    for (const auto& [place, text, isOurs] : places)
     {
-        const auto refused = probe.newName();
-        EXPECT_EQ (decodeText (text (refused.toStdString()), true, Names::ofStates), nullptr) << place;
-        EXPECT_FALSE (probe.holds (refused)) << place;
+        const auto leftOut = probe.newName();
+        EXPECT_EQ (decodeText (text (leftOut.toStdString()), true, Names::ofStates) != nullptr, isOurs) << place;
+        EXPECT_FALSE (probe.holds (leftOut)) << place;
 
         // The probe sees a name the reader has read, also once its element is gone.
         const auto read = probe.newName();
         EXPECT_NE (decodeText (text (read.toStdString()), true, Names::any), nullptr) << place;
         EXPECT_TRUE (probe.holds (read)) << place;
     }
+}
+
+TEST (StateCodec, AnElementThatRepeatsAnAttributeNameIsNotParsed)
+{
+    const std::pair<const char*, std::string> cases[] {
+        { "the same name", "<K715_Calvara><PARAM id=\"p\" value=\"30\" value=\"nan\"/></K715_Calvara>" },
+        { "the name in another case", "<K715_Calvara><PARAM id=\"p\" value=\"30\" VALUE=\"nan\"/></K715_Calvara>" },
+        { "a second id", "<K715_Calvara><PARAM id=\"p\" value=\"30\" Id=\"q\"/></K715_Calvara>" },
+        { "on the root", "<K715_Calvara id=\"1\" ID=\"2\"/>" },
+        { "on a settings entry, apart", "<K715_Calvara><EXTRA value=\"&lt;\" id=\"n\" vAlUe=\"2\"/></K715_Calvara>" },
+        { "a name states do not use", "<K715_Calvara><EXTRA id=\"n\" value=\"1\" x=\"1\" X=\"2\"/></K715_Calvara>" },
+        { "on an element states do not use", "<K715_Calvara><x a=\"1\" a=\"1\"/></K715_Calvara>" },
+        { "thousands of times", "<K715_Calvara" + repeated (" a=\"&amp;\"", state_codec::maxNames - 1) + "/>" },
+    };
+
+    for (const auto& [name, text] : cases)
+    {
+        EXPECT_FALSE (decodes (text, true, Names::ofStates)) << name;
+        EXPECT_FALSE (decodes (text, true, Names::any)) << name;
+        EXPECT_FALSE (state_codec::isSafeToParse (text.data(), text.size(), Names::any)) << name;
+    }
+
+    // Names that differ by more than case are different attributes.
+    EXPECT_TRUE (decodes ("<K715_Calvara><EXTRA id=\"n\" value=\"1\" values=\"2\" valu=\"3\"/></K715_Calvara>", true, Names::ofStates));
 }
 
 //==============================================================================
@@ -409,7 +463,7 @@ namespace
         inline static const std::vector<std::string> prologues { "", "<?xml version=\"1.0\"?> ", "<!-- c -->\n" };
         inline static const std::vector<std::string> openers {
             "<a>", "<a x=\"/>\">", "<a x='/>' y=\"'\">", "< a>", "<a <!-- > --> >", "<a\n\tx = \"1\" >",
-            "<a x=\"&amp;&#60;&#x3E;&q;\">", "<a <?p />?>>", "<a x='&lt;\"' x=\"1\" y=\"&APOS;&#xe9;\">",
+            "<a x=\"&amp;&#60;&#x3E;&q;\">", "<a <?p />?>>", "<a x='&lt;\"' z=\"1\" y=\"&APOS;&#xe9;\">",
         };
         inline static const std::vector<std::string> closingTags { "</a>", "</a >", "</a x=\">" };
         inline static const std::vector<std::string> leafPieces {

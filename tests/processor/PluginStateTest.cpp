@@ -1,4 +1,5 @@
 #include "helpers/FileHelpers.h"
+#include "helpers/LaterVersionStates.h"
 #include "helpers/NameTable.h"
 #include "helpers/ProcessorHelpers.h"
 #include "helpers/TestHelpers.h"
@@ -121,27 +122,55 @@ TEST (PluginState, UnacceptableBlocksChangeNothing)
     }
 }
 
-TEST (PluginState, AStateWithNamesNoStateUsesChangesNothingAndItsNamesAreNeverRead)
+TEST (PluginState, AStateOfALaterVersionLoadsItsParametersAndEntriesAndNoOtherNameIsRead)
 {
     const test_helpers::NameTableProbe probe;
-    PluginProcessor processor;
-    setPlainValue (processor, pMainOutSldr, -4.0f);
-    const auto before = stateOf (processor);
 
-    const std::pair<const char*, std::function<std::string (const std::string&)>> places[] {
-        { "element", [] (const std::string& name) { return "<PARAM id=\"ov_k715_mout_sldr\" value=\"2\"/><" + name + "/>"; } },
-        { "attribute", [] (const std::string& name) { return "<PARAM id=\"ov_k715_mout_sldr\" value=\"2\" " + name + "=\"1\"/>"; } },
-    };
-
-    for (const auto& [place, children] : places)
+    for (const auto& state : test_helpers::laterVersionStates (probe, { pMainOutSldr.toStdString(), "2" }, { Globals::pThemeBtn.toStdString(), "dark" }))
     {
-        const auto name = probe.newName();
-        const auto block = test_helpers::frameText ("<K715_Calvara>" + children (name.toStdString()) + "</K715_Calvara>");
+        SCOPED_TRACE (state.shape);
+        PluginProcessor processor;
+        setPlainValue (processor, pMainOutSldr, -4.0f);
+        setPlainValue (processor, pBiasSldr, -20.0f);
+
+        const auto block = test_helpers::frameText (state.text);
         processor.setStateInformation (block.getData(), (int) block.getSize());
 
-        EXPECT_EQ (stateOf (processor), before) << place;
-        EXPECT_FALSE (probe.holds (name)) << place;
+        EXPECT_EQ (plainValueOf (processor, pMainOutSldr), 2.0f);
+        EXPECT_EQ (plainValueOf (processor, pBiasSldr), -12.0f); // not in the state: its default
+        EXPECT_EQ (processor.getEXTRAState (Globals::pThemeBtn, Globals::pEXTRATree).toString(), "dark");
+
+        for (const auto& name : state.newNames)
+            ASSERT_FALSE (probe.holds (name)) << name;
+
+        // The next save holds what was loaded, and nothing more.
+        const auto saved = stateOf (processor);
+        EXPECT_FALSE (textOf (saved).contains (state.newNames.front()));
+        PluginProcessor reloaded;
+        reloaded.setStateInformation (saved.getData(), (int) saved.getSize());
+        EXPECT_EQ (stateOf (reloaded), saved);
     }
+}
+
+TEST (PluginState, AValueNamedInAnotherCaseIsLoadedAndSavedUnderOneName)
+{
+    PluginProcessor processor;
+    const auto block = encodeXmlText ("<K715_Calvara><PARAM id=\"ov_k715_mout_sldr\" VALUE=\"2\"/><EXTRA id=\"ov_k715_theme_btn\" Value=\"dark\"/></K715_Calvara>");
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+
+    EXPECT_EQ (plainValueOf (processor, pMainOutSldr), 2.0f);
+    EXPECT_EQ (processor.getEXTRAState (Globals::pThemeBtn, Globals::pEXTRATree).toString(), "dark");
+
+    setPlainValue (processor, pMainOutSldr, 3.0f);
+    processor.setEXTRAState ("bright", Globals::pThemeBtn, Globals::pEXTRATree);
+
+    // A save that held both names would be refused as a whole.
+    const auto saved = stateOf (processor);
+    PluginProcessor reloaded;
+    reloaded.setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_EQ (plainValueOf (reloaded, pMainOutSldr), 3.0f);
+    EXPECT_EQ (reloaded.getEXTRAState (Globals::pThemeBtn, Globals::pEXTRATree).toString(), "bright");
+    EXPECT_EQ (stateOf (reloaded), saved);
 }
 
 TEST (PluginState, RootTagIsComparedIgnoringCaseAndTheUndoHistoryIsCleared)
@@ -469,6 +498,32 @@ TEST_F (DefaultPresetEntries, FilesThatAreNotOursOrDoNotDecodeAreLeftAlone)
     processor.setDefaultPresetParam (1, Globals::pShowPlotterBtn, Globals::pEXTRATree);
     EXPECT_EQ (other.loadFileAsString(), "broken");
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 2);
+}
+
+TEST_F (DefaultPresetEntries, ALaterVersionsDefaultTakesTheEntriesAndKeepsAllElseByteForByte)
+{
+    const test_helpers::NameTableProbe probe;
+
+    for (const auto& state : test_helpers::laterVersionStates (probe, { "ov_k715_mout_sldr", "2" }, { Globals::pShowPlotterBtn.toStdString(), "0" }))
+    {
+        SCOPED_TRACE (state.shape);
+        const auto file = folder.getChildFile ("Default.K715Preset");
+        const auto bytes = test_helpers::frameText (state.text);
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+
+        processor.setDefaultPresetParam (1, Globals::pShowPlotterBtn, Globals::pEXTRATree); // an entry it holds
+        processor.setDefaultPresetParam (2, Globals::pInActvBtn, Globals::pEXTRATree);      // one it lacks
+
+        auto expected = state.text;
+        const std::string heldValue = "value=\"0\"";
+        expected.replace (expected.find (heldValue), heldValue.size(), "value=\"1\"");
+        expected.insert (expected.rfind ("</K715_Calvara>"), "<EXTRA id=\"" + Globals::pInActvBtn.toStdString() + "\" value=\"2\"/>");
+        EXPECT_EQ (textOf (test_helpers::bytesOf (file)), juce::String::fromUTF8 (expected.c_str()));
+        EXPECT_TRUE (test_helpers::sameBytes (test_helpers::bytesOf (file), test_helpers::frameText (expected)));
+
+        for (const auto& name : state.newNames)
+            ASSERT_FALSE (probe.holds (name)) << name;
+    }
 }
 
 TEST_F (DefaultPresetEntries, AFileIsWrittenOnlyWhenItsBytesChange)
