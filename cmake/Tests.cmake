@@ -35,7 +35,7 @@ gtest_discover_tests(K715Tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROP
 # Host-level tests load the built VST3 and LV2 the way a host does. Hosting needs JUCE's module
 # options switched on, which the plug-in must not carry, so this target compiles its own JUCE.
 file(GLOB K715_HOST_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/host/*.cpp)
-list(FILTER K715_HOST_TEST_SOURCES EXCLUDE REGEX "/FixedWindowLv2Host\\.cpp$")
+list(FILTER K715_HOST_TEST_SOURCES EXCLUDE REGEX "/(FixedWindowLv2Host|Vst3ViewHost)\\.cpp$")
 
 add_executable(K715HostTests ${K715_HOST_TEST_SOURCES} ${CMAKE_SOURCE_DIR}/source/shared/ParameterTable.cpp)
 add_dependencies(K715HostTests K715Calvara_VST3 K715Calvara_LV2)
@@ -75,8 +75,19 @@ if(TARGET X11::Xtst)
     add_test(NAME EmbeddedEditor.InAFixedWindow
         COMMAND ${CMAKE_SOURCE_DIR}/tests/host/embedded-editor-in-a-fixed-window.sh "$<TARGET_FILE:K715FixedWindowHost>"
                 "$<TARGET_FILE_DIR:K715Calvara>/LV2/K715 Calvara.lv2" "${K715_LV2_URI}")
+
+    # The VST3 editor's view given sizes of other ratios by a host of our own (the interface
+    # headers of the VST3 SDK that JUCE ships, no JUCE), as a host's window frame dragged by hand does.
+    add_executable(K715Vst3ViewHost ${CMAKE_SOURCE_DIR}/tests/host/Vst3ViewHost.cpp)
+    add_dependencies(K715Vst3ViewHost K715Calvara_VST3)
+    target_include_directories(K715Vst3ViewHost SYSTEM PRIVATE ${JUCE_MODULES_DIR}/juce_audio_processors/format_types/VST3_SDK)
+    target_link_libraries(K715Vst3ViewHost PRIVATE X11::X11 X11::Xtst ${CMAKE_DL_LIBS})
+    add_test(NAME EmbeddedEditor.Vst3ViewGivenSizes
+        COMMAND ${CMAKE_SOURCE_DIR}/tests/host/vst3-view-given-sizes.sh "$<TARGET_FILE:K715Vst3ViewHost>"
+                "$<TARGET_FILE_DIR:K715Calvara>/VST3/K715 Calvara.vst3")
 else()
-    add_test(NAME EmbeddedEditor.InAFixedWindow
-        COMMAND sh -c "echo 'skipped: libXtst was missing at configure time (libxtst-dev)'; exit 77")
+    foreach(test EmbeddedEditor.InAFixedWindow EmbeddedEditor.Vst3ViewGivenSizes)
+        add_test(NAME ${test} COMMAND sh -c "echo 'skipped: libXtst was missing at configure time (libxtst-dev)'; exit 77")
+    endforeach()
 endif()
-set_tests_properties(EmbeddedEditor.InAFixedWindow PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
+set_tests_properties(EmbeddedEditor.InAFixedWindow EmbeddedEditor.Vst3ViewGivenSizes PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)

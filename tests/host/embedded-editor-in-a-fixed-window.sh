@@ -22,42 +22,16 @@ if [ -n "${K715_HOST_SCREENSHOTS:-}" ]; then
     mkdir -p "$K715_HOST_SCREENSHOTS"
 fi
 
-work=$(mktemp -d)
-x_pid=""
-cleanup() {
-    if [ -n "$x_pid" ]; then
-        kill "$x_pid" 2>/dev/null || true
-        wait "$x_pid" 2>/dev/null || true
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
+# shellcheck source=SCRIPTDIR/host-runs.sh
+source "$(dirname "$0")/host-runs.sh"
 
-failed=0
 # screen, then the host's window size and arguments per run; the larger window fits the screen.
 for run in "1920x1080 911x509 --steps" "1920x1080 1200x800" "1024x600 911x509 --steps" "1024x600 1000x580"; do
     read -r screen window steps <<<"$run"
-    exec {fd}<> <(:)
-    Xvfb -displayfd "$fd" -screen 0 "${screen}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
-    x_pid=$!
-    read -r -t 10 display <&"$fd"
-    exec {fd}<&-
+    start_display "$screen"
 
-    case_dir="$work/$screen-$window"
-    mkdir -p "$case_dir/home" "$case_dir/documents"
-    status=0
-    DISPLAY=":$display" HOME="$case_dir/home" K715_SHARED_DOCUMENTS="$case_dir/documents" \
-        timeout 120 "$host" "$bundle" "$uri" "$window" ${steps:+"$steps"} || status=$?
-    if [ "$status" -eq 77 ]; then
-        exit 77
-    fi
-    if [ "$status" -ne 0 ]; then
-        failed=1
-    fi
-
-    kill "$x_pid" 2>/dev/null || true
-    wait "$x_pid" 2>/dev/null || true
-    x_pid=""
+    run_host "$screen-$window" 120 "$host" "$bundle" "$uri" "$window" ${steps:+"$steps"}
+    stop_display
 done
 
 exit "$failed"

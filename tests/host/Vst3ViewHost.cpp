@@ -1,0 +1,396 @@
+// A small VST3 host that embeds the editor's view in an X window of its own and gives it sizes of
+// other ratios, as a host does while its user drags the plug-in window's frame (onSize without
+// checkSizeConstraint), then shows and hides the analyser panel and drags the editor's resize
+// corner; after each step it checks that the editor drawn stays inside the window at its design
+// aspect ratio, centred.
+//
+//   K715Vst3ViewHost VST3-BINARY answer|refuse WIDTHxHEIGHT...
+//
+// The window opens at the view's own size and is then given each size in turn; the last one is
+// the size the panel and corner steps start from. The plug-in's requests to resize its view
+// (IPlugFrame::resizeView) are answered by resizing the window and calling onSize with that size,
+// except while the panel is shown and hidden with "refuse", which keeps the window's size. The
+// host's loop (IRunLoop) polls the file descriptors the plug-in registers and calls its timers.
+// After each step it waits up to 1.5 s for the editor to settle, then checks the plug-in's X
+// windows (geometry) and the drawn editor (the bounding box of the window's non-black pixels).
+// Writes a PNG per step into $K715_HOST_SCREENSHOTS when that is set and ImageMagick's import is
+// installed. The plug-in's home and documents folders come from the environment (HOME,
+// K715_SHARED_DOCUMENTS): give it fresh ones.
+//
+// Exits 0 when every check holds, 1 when one fails, 77 (skipped) without an X display or XTest.
+
+#include "EmbeddedEditorChecks.h"
+
+#include <dlfcn.h>
+#include <poll.h>
+#include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/gui/iplugview.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivsteditcontroller.h>
+#include <pluginterfaces/vst/ivstmessage.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace
+{
+    using namespace HostTest;
+    using namespace Steinberg;
+
+    template <typename Interface>
+    Interface* queryInterface (FUnknown* object, const TUID iid)
+    {
+        void* result = nullptr;
+        return object != nullptr && object->queryInterface (iid, &result) == kResultOk ? static_cast<Interface*> (result) : nullptr;
+    }
+
+    //==============================================================================
+    /** The host's window: the view's frame and the host's run loop. */
+    struct Host : EmbeddingWindow, IPlugFrame, Linux::IRunLoop
+    {
+        IPlugView* view = nullptr;
+        bool answersResizeRequests = true;
+
+        struct EventHandler
+        {
+            Linux::IEventHandler* handler;
+            Linux::FileDescriptor fd;
+        };
+        struct Timer
+        {
+            Linux::ITimerHandler* handler;
+            milliseconds interval;
+            Clock::time_point due;
+        };
+        std::vector<EventHandler> eventHandlers;
+        std::vector<Timer> timers;
+
+        //==============================================================================
+        /** Resizes the window and tells the view, as a host does when its user drags the window's frame. */
+        void resizeTo (int newWidth, int newHeight)
+        {
+            width = newWidth;
+            height = newHeight;
+            XResizeWindow (display, window, (unsigned) width, (unsigned) height);
+            XSync (display, False);
+            ViewRect rect { 0, 0, width, height };
+            view->onSize (&rect);
+        }
+
+        tresult PLUGIN_API resizeView (IPlugView* requester, ViewRect* newSize) override
+        {
+            if (requester != view || newSize == nullptr)
+                return kInvalidArgument;
+            ++resizeRequests;
+            requestedWidth = newSize->getWidth();
+            requestedHeight = newSize->getHeight();
+            if (! answersResizeRequests)
+                return kResultFalse;
+            if (requestedWidth != width || requestedHeight != height)
+                resizeTo (requestedWidth, requestedHeight);
+            return kResultTrue;
+        }
+
+        //==============================================================================
+        tresult PLUGIN_API registerEventHandler (Linux::IEventHandler* handler, Linux::FileDescriptor fd) override
+        {
+            if (handler == nullptr)
+                return kInvalidArgument;
+            handler->addRef();
+            eventHandlers.push_back ({ handler, fd });
+            return kResultTrue;
+        }
+
+        tresult PLUGIN_API unregisterEventHandler (Linux::IEventHandler* handler) override { return removeAll (eventHandlers, handler); }
+
+        tresult PLUGIN_API registerTimer (Linux::ITimerHandler* handler, Linux::TimerInterval interval) override
+        {
+            if (handler == nullptr || interval == 0)
+                return kInvalidArgument;
+            handler->addRef();
+            timers.push_back ({ handler, milliseconds (interval), Clock::now() + milliseconds (interval) });
+            return kResultTrue;
+        }
+
+        tresult PLUGIN_API unregisterTimer (Linux::ITimerHandler* handler) override { return removeAll (timers, handler); }
+
+        /** Forgets every registration of that handler and releases it once for each. */
+        template <typename Registration, typename Handler>
+        static tresult removeAll (std::vector<Registration>& registrations, Handler* handler)
+        {
+            const auto kept = std::remove_if (registrations.begin(), registrations.end(), [handler] (const Registration& r) { return r.handler == handler; });
+            for (auto it = kept; it != registrations.end(); ++it)
+                handler->release();
+            registrations.erase (kept, registrations.end());
+            return kResultTrue;
+        }
+
+        /** Runs the loop for that long: calls the handlers of the descriptors that are ready and
+            the timers that are due, and takes the events of the host's own display connection. */
+        void pump (milliseconds duration) override
+        {
+            const auto end = Clock::now() + duration;
+            do
+            {
+                std::vector<pollfd> fds;
+                for (const auto& registered : eventHandlers)
+                    fds.push_back ({ registered.fd, POLLIN, 0 });
+                poll (fds.data(), fds.size(), 10);
+
+                // A handler may register or unregister others: call those still registered.
+                const auto ready = eventHandlers;
+                for (size_t i = 0; i < fds.size(); ++i)
+                    if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0
+                        && std::any_of (eventHandlers.begin(), eventHandlers.end(), [&] (const EventHandler& e)
+                                        { return e.handler == ready[i].handler && e.fd == ready[i].fd; }))
+                        ready[i].handler->onFDIsSet (ready[i].fd);
+
+                const auto now = Clock::now();
+                const auto due = timers;
+                for (const auto& timer : due)
+                    if (timer.due <= now)
+                        for (auto& registered : timers)
+                            if (registered.handler == timer.handler)
+                            {
+                                registered.due = now + registered.interval;
+                                registered.handler->onTimer();
+                                break;
+                            }
+
+                while (XPending (display) > 0)
+                {
+                    XEvent event;
+                    XNextEvent (display, &event);
+                }
+            } while (Clock::now() < end);
+        }
+
+        //==============================================================================
+        tresult PLUGIN_API queryInterface (const TUID iid, void** object) override
+        {
+            if (FUnknownPrivate::iidEqual (iid, IPlugFrame_iid) || FUnknownPrivate::iidEqual (iid, FUnknown_iid))
+                *object = static_cast<IPlugFrame*> (this);
+            else if (FUnknownPrivate::iidEqual (iid, Linux::IRunLoop_iid))
+                *object = static_cast<Linux::IRunLoop*> (this);
+            else
+            {
+                *object = nullptr;
+                return kNoInterface;
+            }
+            return kResultOk;
+        }
+
+        // Lives on the stack for the whole run.
+        uint32 PLUGIN_API addRef() override { return 1; }
+        uint32 PLUGIN_API release() override { return 1; }
+    };
+
+    struct Size
+    {
+        int width = 0, height = 0;
+    };
+} // namespace
+
+int main (int argc, char** argv)
+{
+    std::vector<Size> sizes;
+    for (int i = 3; i < argc; ++i)
+    {
+        Size size;
+        if (std::sscanf (argv[i], "%dx%d", &size.width, &size.height) != 2 || size.width <= 0 || size.height <= 0)
+            sizes.clear();
+        else
+            sizes.push_back (size);
+    }
+    if (argc < 4 || sizes.size() != (size_t) (argc - 3) || (std::strcmp (argv[2], "answer") != 0 && std::strcmp (argv[2], "refuse") != 0))
+    {
+        std::fprintf (stderr, "usage: %s VST3-BINARY answer|refuse WIDTHxHEIGHT...\n", argv[0]);
+        return 2;
+    }
+    const std::string binary = argv[1];
+    const bool refusesPanelRequests = std::strcmp (argv[2], "refuse") == 0;
+
+    Host host;
+    if (const auto* missing = host.openDisplay())
+        return skip (missing);
+
+    //==============================================================================
+    // The module, its factory, the component and its edit controller, connected to each other.
+    void* library = dlopen (binary.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr)
+    {
+        std::printf ("FAIL: cannot load %s: %s\n", binary.c_str(), dlerror());
+        return 1;
+    }
+    using ModuleEntry = bool (*) (void*);
+    using ModuleExit = bool (*)();
+    const auto moduleEntry = (ModuleEntry) dlsym (library, "ModuleEntry");
+    const auto moduleExit = (ModuleExit) dlsym (library, "ModuleExit");
+    if (moduleEntry != nullptr && ! moduleEntry (library))
+    {
+        std::printf ("FAIL: the module's entry failed\n");
+        return 1;
+    }
+    const auto getFactory = (GetFactoryProc) dlsym (library, "GetPluginFactory");
+    IPluginFactory* factory = getFactory != nullptr ? getFactory() : nullptr;
+    if (factory == nullptr)
+    {
+        std::printf ("FAIL: %s has no plug-in factory\n", binary.c_str());
+        return 1;
+    }
+
+    Vst::IComponent* component = nullptr;
+    for (int32 i = 0; i < factory->countClasses() && component == nullptr; ++i)
+    {
+        PClassInfo info;
+        if (factory->getClassInfo (i, &info) == kResultOk && std::strcmp (info.category, kVstAudioEffectClass) == 0)
+        {
+            void* object = nullptr;
+            if (factory->createInstance (info.cid, Vst::IComponent_iid, &object) == kResultOk)
+                component = static_cast<Vst::IComponent*> (object);
+        }
+    }
+    TUID controllerId {};
+    Vst::IEditController* controller = nullptr;
+    if (component != nullptr && component->initialize (nullptr) == kResultOk && component->getControllerClassId (controllerId) == kResultOk)
+    {
+        void* object = nullptr;
+        if (factory->createInstance (controllerId, Vst::IEditController_iid, &object) == kResultOk)
+            controller = static_cast<Vst::IEditController*> (object);
+    }
+    if (controller == nullptr || controller->initialize (nullptr) != kResultOk)
+    {
+        std::printf ("FAIL: %s gives no component with an edit controller\n", binary.c_str());
+        return 1;
+    }
+    auto* componentPoint = queryInterface<Vst::IConnectionPoint> (component, Vst::IConnectionPoint_iid);
+    auto* controllerPoint = queryInterface<Vst::IConnectionPoint> (controller, Vst::IConnectionPoint_iid);
+    if (componentPoint != nullptr && controllerPoint != nullptr)
+    {
+        componentPoint->connect (controllerPoint);
+        controllerPoint->connect (componentPoint);
+    }
+
+    host.view = controller->createView (Vst::ViewType::kEditor);
+    if (host.view == nullptr || host.view->isPlatformTypeSupported (kPlatformTypeX11EmbedWindowID) != kResultTrue)
+    {
+        std::printf ("FAIL: the edit controller gives no editor view for an X11 window\n");
+        return 1;
+    }
+
+    //==============================================================================
+    // The host's window, at the view's size: black, so that only the editor draws other colours in it.
+    ViewRect opening { 0, 0, 911, 509 };
+    host.view->getSize (&opening);
+    const int screen = DefaultScreen (host.display);
+    const auto screenText = std::to_string (DisplayWidth (host.display, screen)) + "x" + std::to_string (DisplayHeight (host.display, screen));
+    host.width = opening.getWidth();
+    host.height = opening.getHeight();
+    host.window = XCreateSimpleWindow (host.display, RootWindow (host.display, screen), 0, 0, (unsigned) host.width, (unsigned) host.height, 0,
+                                       BlackPixel (host.display, screen), BlackPixel (host.display, screen));
+    XStoreName (host.display, host.window, "K715 VST3 view host");
+    XMapWindow (host.display, host.window);
+    XSync (host.display, False);
+
+    host.label = screenText + ", resize requests " + (refusesPanelRequests ? "refused" : "answered") + " at the panel";
+    host.fileLabel = screenText + "-" + argv[2];
+    host.view->setFrame (&host);
+    if (host.view->attached ((void*) host.window, kPlatformTypeX11EmbedWindowID) != kResultTrue)
+    {
+        std::printf ("FAIL: the view did not attach to the host's window\n");
+        return 1;
+    }
+
+    // Up to 10 s for the editor's first picture, then the sizes a user gives the window's frame.
+    for (int i = 0; i < 100 && host.look().drawn.isEmpty(); ++i)
+        host.pump (milliseconds (100));
+    auto view = host.settle ("opened at " + std::to_string (host.width) + "x" + std::to_string (host.height), panelHidden);
+
+    for (const auto& size : sizes)
+    {
+        const auto step = "given " + std::to_string (size.width) + "x" + std::to_string (size.height);
+        const auto requestsBefore = host.resizeRequests;
+        host.resizeTo (size.width, size.height);
+        view = host.settle (step, panelHidden);
+        if (host.resizeRequests != requestsBefore)
+            std::printf ("note (%s): the view asked for %dx%d after it was given %dx%d\n", step.c_str(), host.requestedWidth,
+                         host.requestedHeight, size.width, size.height);
+    }
+
+    //==============================================================================
+    // The analyser panel shown and hidden, its requests answered or refused, then the resize
+    // corner dragged out and back, its requests answered.
+    const auto before = view.drawn;
+    const auto windowBefore = std::to_string (host.width) + "x" + std::to_string (host.height);
+    host.answersResizeRequests = ! refusesPanelRequests;
+    if (! host.clickPanelSwitch (view, panelHidden))
+        host.fail ("panel shown", "the panel switch is outside the window: no click");
+    else
+    {
+        view = host.settle ("panel shown in " + windowBefore, panelShown);
+        if (host.clickPanelSwitch (view, panelShown))
+        {
+            view = host.settle ("panel hidden", panelHidden);
+            if (std::abs (view.drawn.w - before.w) > 1 || std::abs (view.drawn.h - before.h) > 1)
+                host.fail ("panel hidden", "the editor is " + view.drawn.text() + ", not back at its size before the panel, " + before.text());
+        }
+        else
+            host.fail ("panel hidden", "the panel switch is outside the window: no click");
+    }
+
+    host.answersResizeRequests = true;
+    const auto beforeDrag = view.drawn;
+    if (host.dragCorner (view, panelHidden, 200, 112))
+    {
+        view = host.settle ("corner dragged out", panelHidden);
+        const auto grown = view.drawn;
+        if (grown.w <= beforeDrag.w)
+            host.fail ("corner dragged out", "the editor did not grow: " + grown.text() + " after " + beforeDrag.text());
+        if (host.dragCorner (view, panelHidden, -200, -112))
+        {
+            view = host.settle ("corner dragged back", panelHidden);
+            if (std::abs (view.drawn.w - beforeDrag.w) > 2 || std::abs (view.drawn.h - beforeDrag.h) > 2)
+                host.fail ("corner dragged back", "the editor is " + view.drawn.text() + ", not back at " + beforeDrag.text());
+        }
+        else
+            host.fail ("corner dragged back", "the editor's resize corner is outside the window: no drag");
+    }
+    else
+        host.fail ("corner dragged out", "the editor's resize corner is outside the window: no drag");
+
+    //==============================================================================
+    host.view->removed();
+    host.view->setFrame (nullptr);
+    host.view->release();
+    if (componentPoint != nullptr && controllerPoint != nullptr)
+    {
+        componentPoint->disconnect (controllerPoint);
+        controllerPoint->disconnect (componentPoint);
+        componentPoint->release();
+        controllerPoint->release();
+    }
+    controller->terminate();
+    controller->release();
+    component->terminate();
+    component->release();
+    factory->release();
+    if (moduleExit != nullptr)
+        moduleExit();
+    XDestroyWindow (host.display, host.window);
+    XCloseDisplay (host.display);
+
+    if (host.failures > 0)
+    {
+        std::printf ("%s: %d check(s) failed\n", screenText.c_str(), host.failures);
+        return 1;
+    }
+    std::printf ("%s: the editor stays inside the window at its ratio, centred, through every size given\n", screenText.c_str());
+    return 0;
+}
