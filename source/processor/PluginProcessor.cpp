@@ -664,15 +664,31 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     const juce::ScopedLock lock (stateLock);
 
-    auto xml = state_codec::decode (data, (size_t) juce::jmax (0, sizeInBytes));
+    const auto xml = decodeOwnState (data, (size_t) juce::jmax (0, sizeInBytes));
 
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
+    if (xml == nullptr)
         return;
 
     auto newState = juce::ValueTree::fromXml (*xml);
     restoreMissingOrBadParameterValues (newState);
     apvts.replaceState (newState);
     undoManager.clearUndoHistory();
+}
+
+bool PluginProcessor::acceptsState (const void* data, size_t numBytes) const
+{
+    return decodeOwnState (data, numBytes) != nullptr;
+}
+
+std::unique_ptr<juce::XmlElement> PluginProcessor::decodeOwnState (const void* data, size_t numBytes) const
+{
+    auto xml = state_codec::decode (data, numBytes);
+
+    // Our root's name, not the live tree's type, which would need the state lock.
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (Globals::PluginNameInPresetFile))
+        return nullptr;
+
+    return xml;
 }
 
 void PluginProcessor::restoreMissingOrBadParameterValues (juce::ValueTree& newState) const

@@ -74,6 +74,9 @@ public:
 
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+    /** Whether setStateInformation takes the bytes: false when they do not decode or hold another
+        product's state. Note: any thread; the bytes are only read. */
+    bool acceptsState (const void* data, size_t numBytes) const;
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
@@ -194,6 +197,8 @@ private:
     /** Tells the host and the controls the value held by every parameter whose listeners were
         told a value it refused or cut since the last call. Note: message thread. */
     void announceRefusedValues();
+    /** The state the bytes hold, or null when they hold none of ours. */
+    std::unique_ptr<juce::XmlElement> decodeOwnState (const void* data, size_t numBytes) const;
     void restoreMissingOrBadParameterValues (juce::ValueTree& newState) const;
     /** prepareToPlay's work. Note: with the prepare lock held. */
     void prepareHoldingTheLock (double sampleRate, int maximumExpectedSamplesPerBlock);
