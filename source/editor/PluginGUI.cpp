@@ -88,6 +88,7 @@ PluginGUI::PluginGUI (PluginProcessor& p)
                   [this] { return (float) pluginProcessor.getPreparedSampleRate(); })
 {
     toast.setOpaque (false);
+    presetBar.showMessage = [this] (const juce::String& message) { toast.Toast (message, this); };
 
     for (const auto& row : panel_controls::rows())
         if (! isWindowSizeRow (row))

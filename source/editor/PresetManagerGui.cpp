@@ -156,6 +156,7 @@ void PresetManagerGui::scanPresets()
     const auto current = juce::isPositiveAndBelow (index, list.size()) ? list[index] : juce::File();
     presetCombo.setText (PresetManager::presetNameOf (current), juce::sendNotificationAsync);
     presetCombo.setSelectedId (presetCombo.getItemId (index), juce::sendNotificationAsync);
+    keepShown();
 }
 
 void PresetManagerGui::presetMenuChanged()
@@ -175,32 +176,81 @@ void PresetManagerGui::presetMenuChanged()
 
 void PresetManagerGui::comboBoxChanged (juce::ComboBox*)
 {
-    // The analyser panel stays as it is across a load; a stored value that is no number counts as none.
-    const auto storedPanel = (float) (double) entry (Globals::pShowPlotterBtn);
-    const auto analyserPanelEntry = std::isfinite (storedPanel) ? storedPanel : 0.0f;
-
     // The preset is the file behind the chosen item, not whatever sits at that position now.
     const auto selected = presetCombo.getSelectedItemIndex();
     if (juce::isPositiveAndBelow (selected, presetList.size()))
     {
-        juce::MemoryBlock bytes;
-        if (preset_file::readBytes (presetList.getReference (selected), bytes))
+        if (const auto bytes = readPreset (selected))
         {
-            setEntry (selected, Globals::pPresetIndex);
-
-            if (comboLAF.popupShown != 0)
-                loadState (bytes, analyserPanelEntry);
-
-            if (const auto name = presetNameOf (processor.apvts.state); name && ! name->equalsIgnoreCase ("false"))
-                presetCombo.setText (*name, juce::sendNotificationAsync);
+            choose (selected, *bytes);
+        }
+        else if (presetCombo.getSelectedId() != shown.itemId || comboLAF.popupShown != 0)
+        {
+            // Another preset chosen, or one to load: the list goes back to what it showed and nothing
+            // else changes. The list's own notification for what it shows loads nothing and says nothing.
+            const auto name = presetCombo.getItemText (selected);
+            putBackShown();
+            tellUnreadable ({ name }, false);
         }
     }
 
+    keepShown();
     repaint();
 }
 
-void PresetManagerGui::loadState (const juce::MemoryBlock& bytes, float analyserPanelEntry)
+std::optional<juce::MemoryBlock> PresetManagerGui::readPreset (int index) const
 {
+    juce::MemoryBlock bytes;
+    if (preset_file::readBytes (presetList[index], bytes) && processor.acceptsState (bytes.getData(), bytes.getSize()))
+        return bytes;
+
+    return std::nullopt;
+}
+
+void PresetManagerGui::choose (int index, const juce::MemoryBlock& bytes)
+{
+    setEntry (index, Globals::pPresetIndex);
+
+    if (comboLAF.popupShown != 0)
+        loadState (bytes);
+
+    if (const auto name = presetNameOf (processor.apvts.state); name && ! name->equalsIgnoreCase ("false"))
+        presetCombo.setText (*name, juce::sendNotificationAsync);
+}
+
+void PresetManagerGui::keepShown()
+{
+    shown = { presetCombo.getSelectedId(), presetCombo.getText() };
+}
+
+void PresetManagerGui::putBackShown()
+{
+    presetCombo.setSelectedId (shown.itemId, juce::dontSendNotification);
+    if (shown.itemId == 0)
+        presetCombo.setText (shown.text, juce::dontSendNotification);
+}
+
+void PresetManagerGui::tellUnreadable (const juce::StringArray& names, bool skipped)
+{
+    juce::StringArray quoted;
+    for (const auto& name : names)
+        quoted.add (name.quoted());
+
+    auto message = juce::translate (names.size() == 1 ? "Could not read the preset" : "Could not read the presets")
+                 + " " + quoted.joinIntoString (", ");
+    if (skipped)
+        message << ": " << juce::translate ("skipped");
+
+    if (showMessage)
+        showMessage (message);
+}
+
+void PresetManagerGui::loadState (const juce::MemoryBlock& bytes)
+{
+    // The analyser panel stays as it is across a load; a stored value that is no number counts as none.
+    const auto storedPanel = (float) (double) entry (Globals::pShowPlotterBtn);
+    const auto analyserPanelEntry = std::isfinite (storedPanel) ? storedPanel : 0.0f;
+
     // No block runs while the state is replaced and the chain prepared again.
     processor.suspendProcessing (true);
 
@@ -277,23 +327,43 @@ void PresetManagerGui::buttonClicked (juce::Button* button)
     }
     else if (button == &previousButton)
     {
-        if (presetCombo.getSelectedId() > 1)
-            selectAndLoad (presetCombo.getSelectedId() - 1);
+        step (-1);
     }
     else if (button == &nextButton)
     {
-        if (presetCombo.getSelectedId() < presetCombo.getNumItems())
-            selectAndLoad (presetCombo.getSelectedId() + 1);
+        step (1);
     }
 }
 
-void PresetManagerGui::selectAndLoad (int itemId)
+void PresetManagerGui::step (int direction)
 {
     comboLAF.popupShown = 1;
-    // Selected quietly and loaded once here, so the box's own notification does not load it again.
-    presetCombo.setSelectedId (itemId, juce::dontSendNotification);
-    presetMenuChanged();
-    comboBoxChanged (&presetCombo);
+
+    // Presets that cannot be read are stepped over, so that one never stops the way through the
+    // list; the list shows only what was loaded.
+    juce::StringArray unreadable;
+    for (auto itemId = presetCombo.getSelectedId() + direction; itemId >= 1 && itemId <= presetCombo.getNumItems(); itemId += direction)
+    {
+        const auto index = presetCombo.indexOfItemId (itemId);
+        if (const auto bytes = readPreset (index))
+        {
+            // Selected quietly and loaded once here, so the box's own notification does not load it again.
+            presetCombo.setSelectedId (itemId, juce::dontSendNotification);
+            presetMenuChanged();
+            choose (index, *bytes);
+            keepShown();
+            repaint();
+
+            if (! unreadable.isEmpty())
+                tellUnreadable (unreadable, true);
+            return;
+        }
+
+        unreadable.add (presetCombo.getItemText (index));
+    }
+
+    if (! unreadable.isEmpty())
+        tellUnreadable (unreadable, false);
 }
 
 juce::File PresetManagerGui::saveDialogFolder() const
@@ -390,6 +460,7 @@ void PresetManagerGui::writeChosenPreset (const juce::File& chosen, const juce::
             setEntry (i, Globals::pPresetIndex);
             processor.HostDirtyFlag = true;
             presetCombo.setSelectedId (i + 1, juce::sendNotificationAsync);
+            keepShown();
             clearRedDot();
             return;
         }

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 /** The preset bar of the main panel: save, previous, the preset list, next and save as, with a
     red marker in its corner while the settings differ from the last loaded or saved preset.
@@ -16,7 +17,9 @@
     the preset's name into the file the user chose (the bar's own list entry, or the save dialog's
     file), through the presets folder's lock and an atomic replace; a save that cannot write says
     so and changes nothing. Choosing a preset only loads it once the list's popup has been seen or
-    previous/next used, so opening the editor never replaces unsaved settings.
+    previous/next used, so opening the editor never replaces unsaved settings. A preset that cannot
+    be read (gone, unreadable, too large, not a state of ours) changes nothing: the list goes back to
+    what it showed and the user is told; previous and next step over it.
 
     Note: message thread only. */
 class PresetManagerGui : public juce::AudioProcessorEditor,
@@ -101,20 +104,41 @@ public:
     /** How a save as asks before it replaces an existing file: an asynchronous question whose
         answer (true: replace) goes to reply, which may be called after the bar is gone. */
     std::function<void (const juce::File& existing, std::function<void (bool replace)> reply)> confirmReplace;
+    /** How a preset that could not be read is told to the user in passing (the main panel's toast);
+        nothing is shown without it. */
+    std::function<void (const juce::String& message)> showMessage;
 
 private:
+    /** What the list showed when the bar last settled it; a choice that loads nothing goes back to it. */
+    struct Shown
+    {
+        int itemId = 0;
+        juce::String text;
+    };
+
     juce::var entry (const juce::String& key) const;
     void setEntry (const juce::var& value, const juce::String& key);
+    /** The bytes of the preset at index of the list, when they hold a state the processor takes. */
+    std::optional<juce::MemoryBlock> readPreset (int index) const;
+    /** Stores the index of the preset read, loads it unless loads are still held back, and shows its name. */
+    void choose (int index, const juce::MemoryBlock& bytes);
     /** Replaces the live state with a preset's bytes while no block is processed, keeping the
         analyser-panel entry, and prepares the processor again. */
-    void loadState (const juce::MemoryBlock& bytes, float analyserPanelEntry);
+    void loadState (const juce::MemoryBlock& bytes);
+    /** Loads the next preset that can be read in direction (1 or -1) from the selected one. */
+    void step (int direction);
+    void keepShown();
+    /** Puts the list back to what it showed, without a notification, so nothing loads. */
+    void putBackShown();
+    void tellUnreadable (const juce::StringArray& names, bool skipped);
     /** Writes the current state, named name and with the marker cleared, into file; false when
         nothing could be written. */
     bool writeStateTo (const juce::File& file, const juce::String& name);
     void warnSaveFailed (const juce::File& file);
     /** The second half of a save as, once the file may be written. */
     void writeChosenPreset (const juce::File& chosen, const juce::String& name);
-    void selectAndLoad (int itemId);
+
+    Shown shown;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManagerGui)
 };

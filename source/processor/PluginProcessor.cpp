@@ -255,9 +255,27 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
     if (! (sampleRate > 0.0) || maximumExpectedSamplesPerBlock <= 0)
         return;
 
-    // A host's thread and the editor's re-prepare after a preset load may both come here at once.
-    const juce::ScopedLock prepareScope (prepareLock);
+    {
+        // A host's thread and the editor's re-prepare after a preset load may both come here at once.
+        const juce::ScopedLock prepareScope (prepareLock);
+        prepareHoldingTheLock (sampleRate, maximumExpectedSamplesPerBlock);
+    }
 
+    reportLatency();
+}
+
+void PluginProcessor::prepareToPlayAgain()
+{
+    {
+        const juce::ScopedLock prepareScope (prepareLock);
+        prepareHoldingTheLock (hostSampleRate, hostBlockSize);
+    }
+
+    reportLatency();
+}
+
+void PluginProcessor::prepareHoldingTheLock (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
     hostSampleRate = sampleRate;
     preparedSampleRate.store (sampleRate, std::memory_order_relaxed);
     hostBlockSize = maximumExpectedSamplesPerBlock;
@@ -307,15 +325,21 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
         const juce::ScopedLock measurementLock (irProcessor.lock);
         iirChain.applyPendingChanges();
     }
-
-    const juce::ScopedLock lock (feedLock); // the feed timer reports latencies too
-    setLatencySamples (mainChain.getLatencySamples());
 }
 
-void PluginProcessor::prepareToPlayAgain()
+void PluginProcessor::reportLatency()
 {
-    const juce::ScopedLock prepareScope (prepareLock);
-    prepareToPlay (hostSampleRate, hostBlockSize);
+    latencyReportWanted.store (true);
+
+    // JUCE keeps the latency in a plain field, so reports take turns; none waits for another; the
+    // one reporting makes every report asked for meanwhile, with the chain's latency of that moment.
+    while (latencyReportWanted.load() && ! latencyReporting.exchange (true))
+    {
+        while (latencyReportWanted.exchange (false))
+            setLatencySamples (mainChain.getLatencySamples());
+
+        latencyReporting.store (false);
+    }
 }
 
 void PluginProcessor::pushCurrentValue (const juce::String& identifier, const std::atomic<float>& value)
@@ -545,15 +569,12 @@ void PluginProcessor::timerCallback (int timerID)
             if (meterHoldExpired.takeRiseToAnswer())
                 startTimer (MeterHoldTimer, meterHoldMs);
 
-            // A host preparing on a thread of its own is resizing the staging and reporting a
-            // latency: this tick leaves both to it rather than wait.
-            if (const juce::ScopedTryLock lock (feedLock); lock.isLocked())
-            {
-                if (const auto latency = mainChain.getLatencySamples(); latency != getLatencySamples())
-                    setLatencySamples (latency);
+            reportLatency();
 
+            // A host preparing on a thread of its own is resizing the staging: this tick leaves it
+            // to that prepare rather than wait.
+            if (const juce::ScopedTryLock lock (feedLock); lock.isLocked())
                 feedAnalyser();
-            }
 
             announceRefusedValues();
             break;
@@ -643,15 +664,31 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     const juce::ScopedLock lock (stateLock);
 
-    auto xml = state_codec::decode (data, (size_t) juce::jmax (0, sizeInBytes));
+    const auto xml = decodeOwnState (data, (size_t) juce::jmax (0, sizeInBytes));
 
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
+    if (xml == nullptr)
         return;
 
     auto newState = juce::ValueTree::fromXml (*xml);
     restoreMissingOrBadParameterValues (newState);
     apvts.replaceState (newState);
     undoManager.clearUndoHistory();
+}
+
+bool PluginProcessor::acceptsState (const void* data, size_t numBytes) const
+{
+    return decodeOwnState (data, numBytes) != nullptr;
+}
+
+std::unique_ptr<juce::XmlElement> PluginProcessor::decodeOwnState (const void* data, size_t numBytes) const
+{
+    auto xml = state_codec::decode (data, numBytes);
+
+    // Our root's name, not the live tree's type, which would need the state lock.
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (Globals::PluginNameInPresetFile))
+        return nullptr;
+
+    return xml;
 }
 
 void PluginProcessor::restoreMissingOrBadParameterValues (juce::ValueTree& newState) const

@@ -10,7 +10,9 @@
 // lock, never taken on the render thread. A host may prepare on a thread of its own while the
 // message thread's timers run: what both touch is atomic, or guarded by the feed lock, which the
 // message thread only tries. Every prepare, the host's or the editor's, holds the prepare lock,
-// so two never overlap.
+// so two never overlap. The latency is reported with none of these locks held: JUCE's wrappers may
+// tell the host at once, on the reporting thread, and a host may then wait for a thread of its own
+// that is preparing meanwhile.
 
 #include "GuardedParameters.h"
 #include "LatestBlock.h"
@@ -72,6 +74,9 @@ public:
 
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+    /** Whether setStateInformation takes the bytes: false when they do not decode or hold another
+        product's state. Note: any thread; the bytes are only read. */
+    bool acceptsState (const void* data, size_t numBytes) const;
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
@@ -192,7 +197,14 @@ private:
     /** Tells the host and the controls the value held by every parameter whose listeners were
         told a value it refused or cut since the last call. Note: message thread. */
     void announceRefusedValues();
+    /** The state the bytes hold, or null when they hold none of ours. */
+    std::unique_ptr<juce::XmlElement> decodeOwnState (const void* data, size_t numBytes) const;
     void restoreMissingOrBadParameterValues (juce::ValueTree& newState) const;
+    /** prepareToPlay's work. Note: with the prepare lock held. */
+    void prepareHoldingTheLock (double sampleRate, int maximumExpectedSamplesPerBlock);
+    /** Tells the host the chain's latency when it changed. Note: any thread but the render thread,
+        with none of the processor's locks held. */
+    void reportLatency();
     /** Gives both chains a parameter's current value; prepare's pass over every parameter. */
     void pushCurrentValue (const juce::String& identifier, const std::atomic<float>& value);
     void processSlice (juce::AudioBuffer<float>& hostBuffer, int startSample, int numSamples);
@@ -205,8 +217,8 @@ private:
     /** Held by every prepare, whoever calls it; taken before the measurement and feed locks, never
         on the render thread. */
     juce::CriticalSection prepareLock;
-    /** prepareToPlay's resizing of the analyser staging and its latency report against the feed
-        timer's use of both; never on the render thread, and the timer only tries it. */
+    /** prepareToPlay's resizing of the analyser staging against the feed timer's use of it; never
+        on the render thread, and the timer only tries it. */
     juce::CriticalSection feedLock;
 
     juce::AudioBuffer<double> workBuffer;   // sized in prepareToPlay
@@ -218,6 +230,7 @@ private:
     std::array<std::atomic<float>, 4> publishedMeterLevels {};
     std::atomic<double> preparedSampleRate { 0.0 };
     std::atomic<bool> redDotTimerRunning { false };
+    std::atomic<bool> latencyReportWanted { false }, latencyReporting { false };
     int mainInputChannels = 2; // render-thread copy of the main input bus's channel count
 
     /** Sets presetModified while the marker timer runs. Note: any thread. */

@@ -5,13 +5,20 @@
 #include "helpers/LaterVersionStates.h"
 #include "helpers/ProcessorHelpers.h"
 #include "helpers/TestHelpers.h"
+#include "presets/PresetFile.h"
 #include "presets/PresetManager.h"
+#include "presets/StateCodec.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <memory>
 #include <thread>
+
+#if JUCE_LINUX
+ #include <sys/fsuid.h>
+ #include <unistd.h>
+#endif
 
 namespace
 {
@@ -105,6 +112,116 @@ namespace
     {
         return "Error whilst saving: Couldn't write to the specified file!\n\n" + file.getFullPathName();
     }
+
+    /** While it lives, this thread meets file permissions as an ordinary user does, also when the
+        tests run as root, whom none stop. */
+    struct ScopedOrdinaryFileUser
+    {
+       #if JUCE_LINUX
+        ScopedOrdinaryFileUser() : wasRoot (::geteuid() == 0) { if (wasRoot) ::setfsuid (65534); }
+        ~ScopedOrdinaryFileUser() { if (wasRoot) ::setfsuid (0); }
+        const bool wasRoot;
+       #endif
+    };
+
+    /** Everything a load would change or that a user would lose: the whole state (parameters and
+        settings entries), the A/B slots, the modified marker and the list's selection and text. */
+    struct WhatTheUserHas
+    {
+        explicit WhatTheUserHas (PluginGUI& panel)
+            : state (test_helpers::stateOf (panel.pluginProcessor)),
+              slotA (panel.pluginProcessor.abStateA), slotB (panel.pluginProcessor.abStateB),
+              slot (panel.pluginProcessor.abSlot),
+              markerEntry (panel.pluginProcessor.getEXTRAState (Globals::pRedDotState, Globals::pEXTRATree)),
+              modified (panel.pluginProcessor.presetModified.load()),
+              selectedId (panel.presetBar.presetCombo.getSelectedId()), text (panel.presetBar.presetCombo.getText())
+        {
+        }
+
+        void expectSameAs (const WhatTheUserHas& other) const
+        {
+            EXPECT_EQ (state, other.state);
+            EXPECT_EQ (slotA, other.slotA);
+            EXPECT_EQ (slotB, other.slotB);
+            EXPECT_EQ (slot, other.slot);
+            EXPECT_EQ (markerEntry, other.markerEntry);
+            EXPECT_EQ (modified, other.modified);
+            EXPECT_EQ (selectedId, other.selectedId);
+            EXPECT_EQ (text, other.text);
+        }
+
+        juce::MemoryBlock state, slotA, slotB;
+        int slot;
+        juce::var markerEntry;
+        bool modified;
+        int selectedId;
+        juce::String text;
+    };
+
+    /** The bar in its main panel on the desktop, presses delivered through the window's peer. */
+    struct PresetBarInPanelTest : PresetBarTest
+    {
+        ~PresetBarInPanelTest() override { close(); }
+
+        void close()
+        {
+            if (panel != nullptr)
+                panel->removeFromDesktop();
+            panel.reset();
+        }
+
+        /** A new processor and panel with B made live, the preset at index loaded into it and then
+            changed without a save (Tremor Gain 67, the meter switched to RMS), the marker shown and
+            the host told. */
+        PluginGUI& openWithUnsavedChanges (int index)
+        {
+            close();
+            processor = std::make_unique<PluginProcessor>();
+            panel = std::make_unique<PluginGUI> (*processor);
+            panel->setSize (1822, 1018);
+            panel->resized();
+            panel->addToDesktop (0);
+            panel->setVisible (true);
+            juce::ignoreUnused (panel->createComponentSnapshot (panel->getLocalBounds()));
+            test_helpers::dispatchPendingMessages();
+
+            click (*panel->findButton ("A/B select"));
+
+            auto& b = panel->presetBar;
+            b.comboLAF.popupShown = 1; // as once the list's popup was drawn
+            b.presetCombo.setSelectedId (index + 1);
+            test_helpers::dispatchPendingMessages();
+            b.timerCallback (PresetManagerGui::redDotRestartTimer);
+
+            setPlainValue (*processor, pTremorGainSldr, 66.0f);
+            click (*panel->findButton ("PEAK/RMS"));
+            setPlainValue (*processor, pTremorGainSldr, 67.0f);
+            processor->timerCallback (PluginProcessor::RedDotTimer);
+            panel->timerCallback (PluginGUI::dutiesTimer);
+            test_helpers::dispatchPendingMessages();
+            b.presetLoaded = 0;
+            return *panel;
+        }
+
+        /** Picks the item the list shows once more, as its popup does: the item's own action runs. */
+        void pickTheShownPresetAgain()
+        {
+            auto& box = panel->presetBar.presetCombo;
+            for (juce::PopupMenu::MenuItemIterator items (*box.getRootMenu()); items.next();)
+                if (items.getItem().itemID == box.getSelectedId() && items.getItem().action != nullptr)
+                    items.getItem().action();
+        }
+
+        void click (juce::Component& c)
+        {
+            const auto area = panel->getLocalArea (c.getParentComponent(), c.getBounds());
+            test_helpers::clickThroughPeer (*panel, area.getCentre().toFloat());
+        }
+
+        juce::String toastShown() const { return panel->toast.isActive() ? panel->toast.getMessage() : juce::String(); }
+
+        std::unique_ptr<PluginGUI> panel;
+    };
 } // namespace
 
 TEST_F (PresetBarTest, ListsThePresetsDefaultFirstAndSelectsTheStoredIndex)
@@ -252,9 +369,12 @@ TEST_F (PresetBarTest, ChoosingAPresetStoresItsIndexAndLoadsItOnlyOnceThePopupWa
 
 TEST_F (PresetBarTest, AFileThatCannotBeReadLoadsNothingAndAnUnreadableStateKeepsTheSettings)
 {
+    storeLoadedPreset (1);
     auto& b = open();
     b.comboLAF.popupShown = 1;
     setPlainValue (*processor, pTremorGainSldr, 66.0f);
+    juce::StringArray told;
+    b.showMessage = [&] (const juce::String& message) { told.add (message); };
 
     ASSERT_TRUE (folder.getChildFile ("B" + Globals::PresetExtention).replaceWithText ("not a state"));
     b.presetCombo.setSelectedId (3, juce::sendNotificationSync);
@@ -262,8 +382,12 @@ TEST_F (PresetBarTest, AFileThatCannotBeReadLoadsNothingAndAnUnreadableStateKeep
 
     ASSERT_TRUE (folder.getChildFile ("C" + Globals::PresetExtention).deleteFile());
     b.presetCombo.setSelectedId (4, juce::sendNotificationSync);
+    test_helpers::dispatchPendingMessages();
     EXPECT_EQ (gain(), 66.0f);
-    EXPECT_EQ ((int) entry (Globals::pPresetIndex), 2); // the unreadable file's index is not stored
+    EXPECT_EQ ((int) entry (Globals::pPresetIndex), 1); // neither file's index is stored
+    EXPECT_EQ (b.presetCombo.getSelectedId(), 2);
+    EXPECT_EQ (told.joinIntoString ("|"), "Could not read the preset \"B\"|Could not read the preset \"C\"");
+    EXPECT_EQ (b.presetLoaded, 0);
 }
 
 TEST_F (PresetBarTest, PreviousAndNextStepWithinTheListAndLoadOnce)
@@ -655,4 +779,119 @@ TEST_F (PresetBarTest, LoadsSwitchesAndRestoresWhileTheHostPreparesLeaveTheChain
     EXPECT_EQ (processor->irProcessor.spec.sampleRate, rate);
     EXPECT_GE (processor->getStagingCapacity(), blockSize);
     EXPECT_FALSE (processor->isSuspended());
+}
+
+TEST_F (PresetBarInPanelTest, ChoosingAPresetThatCannotBeReadLosesNothingAndSaysSo)
+{
+    // The other presets are readable to an ordinary user too, as in a documents folder.
+    ASSERT_EQ (::chmod (documents.get().getFullPathName().toRawUTF8(), 0755), 0);
+    const auto c_file = folder.getChildFile ("C" + Globals::PresetExtention);
+    const auto a_state = test_helpers::bytesOf (folder.getChildFile ("A" + Globals::PresetExtention));
+
+    const struct { const char* cause; std::function<void()> breakIt; } cases[] {
+        { "not a state", [&] { ASSERT_TRUE (c_file.replaceWithText ("not a state")); } },
+        { "another product's state", [&]
+          {
+              auto xml = test_helpers::decodeFile (c_file);
+              xml->setTagName ("K716_Other");
+              const auto bytes = state_codec::encode (*xml);
+              ASSERT_TRUE (c_file.replaceWithData (bytes.getData(), bytes.getSize()));
+          } },
+        { "too large", [&]
+          {
+              auto bytes = a_state; // a state of ours, were it not so long
+              bytes.setSize ((size_t) preset_file::maxPresetFileBytes + 1, true);
+              ASSERT_TRUE (c_file.replaceWithData (bytes.getData(), bytes.getSize()));
+          } },
+        { "gone", [&] { ASSERT_TRUE (c_file.deleteFile()); } },
+        { "not readable", [&] { ASSERT_EQ (::chmod (c_file.getFullPathName().toRawUTF8(), 0), 0); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.cause);
+        writePreset ("C", 40.0f);
+        auto& p = openWithUnsavedChanges (1);
+        auto& b = p.presetBar;
+        ASSERT_EQ (b.presetCombo.getText(), "A");
+        ASSERT_TRUE ((bool) entry (Globals::pRedDotState));
+        ASSERT_EQ (processor->abSlot, 1);
+        ASSERT_EQ (gain(), 67.0f);
+
+        c.breakIt();
+        const WhatTheUserHas before (p);
+        {
+            const ScopedOrdinaryFileUser user;
+            ASSERT_FALSE (test_helpers::bytesOf (folder.getChildFile ("A" + Globals::PresetExtention)).isEmpty());
+
+            b.presetCombo.setSelectedId (4); // as the list's popup does once C is picked
+            test_helpers::dispatchPendingMessages();
+        }
+
+        WhatTheUserHas (p).expectSameAs (before);
+        EXPECT_EQ (b.presetLoaded, 0);
+        EXPECT_EQ (toastShown(), "Could not read the preset \"C\"");
+
+        // Picking the preset shown again still reloads it: the list never left it.
+        pickTheShownPresetAgain();
+        test_helpers::dispatchPendingMessages();
+        EXPECT_EQ (gain(), 20.0f);
+        EXPECT_EQ (b.presetLoaded, 1);
+        ::chmod (c_file.getFullPathName().toRawUTF8(), 0644);
+    }
+}
+
+TEST_F (PresetBarInPanelTest, PreviousAndNextStepOverPresetsThatCannotBeReadAndSaySo)
+{
+    const auto fileOf = [this] (const juce::String& name) { return folder.getChildFile (name + Globals::PresetExtention); };
+    const auto breakIt = [&] (const juce::String& name)
+    {
+        if (name == "C")
+            ASSERT_TRUE (fileOf (name).deleteFile());
+        else
+            ASSERT_TRUE (fileOf (name).replaceWithText ("not a state"));
+    };
+
+    const struct { int loaded; std::vector<const char*> broken; bool next; const char* shows; float gain; const char* told; } cases[] {
+        { 1, { "B" }, true, "C", 40.0f, "Could not read the preset \"B\": skipped" },
+        { 3, { "B" }, false, "A", 20.0f, "Could not read the preset \"B\": skipped" },
+        { 0, { "A", "B" }, true, "C", 40.0f, "Could not read the presets \"A\", \"B\": skipped" },
+        { 1, { "B", "C" }, true, "A", 67.0f, "Could not read the presets \"B\", \"C\"" }, // nothing to step to
+        { 1, { "Default" }, false, "A", 67.0f, "Could not read the preset \"Default\"" },
+        { 2, { "C" }, true, "B", 67.0f, "Could not read the preset \"C\"" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.next ? "next from " : "previous from ") + juce::String (c.loaded));
+        for (const auto& [name, presetGain] : { std::pair { "Default", 10.0f }, std::pair { "A", 20.0f },
+                                                std::pair { "B", 30.0f }, std::pair { "C", 40.0f } })
+            writePreset (name, presetGain);
+
+        auto& p = openWithUnsavedChanges (c.loaded);
+        auto& b = p.presetBar;
+        for (const auto* name : c.broken)
+            breakIt (name);
+        const WhatTheUserHas before (p);
+
+        click (c.next ? b.nextButton : b.previousButton);
+        test_helpers::dispatchPendingMessages();
+
+        EXPECT_EQ (b.presetCombo.getText(), c.shows);
+        EXPECT_EQ (b.presetCombo.getItemText (b.presetCombo.getSelectedItemIndex()), c.shows);
+        EXPECT_EQ (gain(), c.gain);
+        EXPECT_EQ (toastShown(), c.told);
+
+        if (c.gain == 67.0f)
+        {
+            WhatTheUserHas (p).expectSameAs (before);
+            EXPECT_EQ (b.presetLoaded, 0);
+        }
+        else
+        {
+            EXPECT_EQ (entry (Globals::pPresetName).toString(), c.shows);
+            EXPECT_EQ ((int) entry (Globals::pPresetIndex), b.presetCombo.getSelectedItemIndex());
+            EXPECT_EQ (b.presetLoaded, 1);
+        }
+    }
 }

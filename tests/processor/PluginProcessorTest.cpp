@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <functional>
+#include <thread>
 
 namespace
 {
@@ -53,6 +56,50 @@ namespace
 
         juce::String changeAt;
         float laterValue = 0.0f;
+    };
+
+    /** A host that, told of a new latency, waits on the thread that told it for its engine thread,
+        which prepares the processor meanwhile: as a host restarting the plug-in does when JUCE's
+        VST3 wrapper tells it at once. Records whether the engine's prepare got through. */
+    struct HostWaitingForItsEngine : juce::AudioProcessorListener
+    {
+        explicit HostWaitingForItsEngine (PluginProcessor& p) : processor (p) { processor.addListener (this); }
+
+        ~HostWaitingForItsEngine() override
+        {
+            finish();
+            processor.removeListener (this);
+        }
+
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            if (! details.latencyChanged || told.exchange (true))
+                return; // the engine's own report, or the one that follows it
+
+            engine = std::thread ([this]
+            {
+                processor.prepareToPlay (44100.0, 128);
+                engineDone.signal();
+            });
+
+            // Long enough for any prepare; a prepare waiting for a lock the teller holds never ends.
+            engineGotThrough = engineDone.wait (10000);
+        }
+
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+
+        /** Waits for the engine's prepare, also one that was still held up when the host gave up. */
+        void finish()
+        {
+            if (engine.joinable())
+                engine.join();
+        }
+
+        PluginProcessor& processor;
+        std::atomic<bool> told { false };
+        bool engineGotThrough = false;
+        juce::WaitableEvent engineDone;
+        std::thread engine;
     };
 } // namespace
 
@@ -294,6 +341,50 @@ TEST (PluginProcessor, PreparingAgainUsesTheRateAndBlockSizeOfTheLastValidPrepar
             EXPECT_EQ (chain->spec.maximumBlockSize, (juce::uint32) c.expectedBlockSize) << chain->getName();
         }
         EXPECT_EQ (processor.getPreparedSampleRate(), c.expectedRate);
+    }
+}
+
+TEST (PluginProcessor, ReportsItsLatencyWithNoLockHeldSoThatAHostWaitingThenForAPrepareGoesOn)
+{
+    const auto setOn = [] (PluginProcessor& p, const juce::String& identifier) { p.apvts.getParameter (identifier)->setValueNotifyingHost (1.0f); };
+    const struct { const char* reporter; std::function<void (PluginProcessor&)> changeTheLatency, report; } cases[] {
+        { "a host's prepare",
+          [&] (PluginProcessor& p) { setOn (p, pOsButton); },
+          [] (PluginProcessor& p) { test_helpers::prepare (p, 48000.0, 256); } },
+        { "the preset bar's prepare",
+          [&] (PluginProcessor& p) { test_helpers::prepare (p, 48000.0, 256); setOn (p, pOsButton); },
+          [] (PluginProcessor& p) { p.prepareToPlayAgain(); } },
+        { "the feed timer",
+          [&] (PluginProcessor& p)
+          {
+              setOn (p, pOsButton);
+              test_helpers::prepare (p, 48000.0, 256);
+              setOn (p, pFixOsX2Btn);
+              juce::AudioBuffer<float> buffer (2, 256);
+              buffer.clear();
+              juce::MidiBuffer midi;
+              p.processBlock (buffer, midi); // the chain's latency changes on the render thread
+          },
+          [] (PluginProcessor& p) { p.timerCallback (PluginProcessor::AnalyserFeedTimer); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.reporter);
+        PluginProcessor processor;
+        c.changeTheLatency (processor);
+        const auto before = processor.getLatencySamples();
+
+        HostWaitingForItsEngine host (processor);
+        c.report (processor);
+        host.finish();
+
+        ASSERT_TRUE (host.told.load());
+        EXPECT_TRUE (host.engineGotThrough);
+        EXPECT_NE (processor.getLatencySamples(), before);
+        // The engine's prepare came while the first report ran: its own report is not lost.
+        EXPECT_EQ (processor.getLatencySamples(), processor.mainChain.getLatencySamples());
+        EXPECT_EQ (processor.hostBlockSize, 128);
     }
 }
 
