@@ -380,11 +380,26 @@ void PluginEditor::announceHostWindowSize()
     host_window::announce (*peer, sizes);
 }
 
-void PluginEditor::componentMovedOrResized (juce::Component&, bool, bool wasResized)
+void PluginEditor::componentMovedOrResized (juce::Component& window, bool wasMoved, bool wasResized)
 {
     // JUCE rewrites the window's size hints whenever it sets the window's size: ours follow.
     if (wasResized)
         announceHostWindowSize();
+
+    if (pluginProcessor.wrapperType != juce::AudioProcessor::wrapperType_LV2 || ! window.isOnDesktop())
+        return;
+
+    // A host that centres the window in an area smaller than it has answered: it keeps its area.
+    if (wasMoved && isTimerRunning (hostAnswerTimer) && (window.getX() < 0 || window.getY() < 0))
+        startTimer (hostAnswerTimer, 1);
+
+    // One whose area has grown to hold the size wanted is asked again as any host.
+    if (hostKeepsItsSize && wasResized)
+    {
+        const auto wanted = window_size::initialSize (wantedSize.x, wantedSize.y, pluginProcessor.designHeight, currentLimits());
+        if (const auto area = hostArea(); area.has_value() && area->x >= wanted.x && area->y >= wanted.y)
+            hostKeepsItsSize = false;
+    }
 }
 
 //==============================================================================

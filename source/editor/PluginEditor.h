@@ -39,8 +39,8 @@ public:
     static constexpr int sampleRateTimerMs = 30;
     static constexpr int measurementTimerMs = 10;
     /** How long a host has to answer the editor's request for a size before the editor fits
-        itself inside the area the host kept. */
-    static constexpr int hostAnswerMs = 400;
+        itself inside the area the host kept (sooner where the host shows it keeps its area). */
+    static constexpr int hostAnswerMs = 1000;
 
     /** The graph range control's steps, in dB. */
     static constexpr double minGraphRangeDb = 2.0, maxGraphRangeDb = 12.0, graphRangeStepDb = 2.0;

@@ -192,11 +192,11 @@ namespace HostTest
 
         bool isInside (double x, double y) const { return x >= 0.0 && y >= 0.0 && x < width && y < height; }
 
-        /** Waits up to 1.5 s for the editor to pass the checks and hold still for half a second
+        /** Waits up to 4 s for the editor to pass the checks and hold still for half a second
             (it may be larger for a moment after it asked to grow); reports what still fails. */
         View settle (const std::string& step, double designHeight)
         {
-            const auto deadline = Clock::now() + milliseconds (1500);
+            const auto deadline = Clock::now() + milliseconds (4000);
             auto view = look();
             auto stillSince = Clock::now();
             for (;;)

@@ -6,7 +6,7 @@
 //
 // Opens the editor in a window of that size and checks it; with --steps it then shows, hides and
 // shows the analyser panel and drags the editor's corner out and back, through the X server
-// (XTest) as a user would. After each step it waits up to 1.5 s for the editor to settle, then
+// (XTest) as a user would. After each step it waits up to 4 s for the editor to settle, then
 // checks the plug-in's X windows (geometry) and the drawn editor (the bounding box of the
 // window's non-black pixels). Writes a PNG per step into $K715_HOST_SCREENSHOTS when that is set
 // and ImageMagick's import is installed. The plug-in's home and documents folders come from the

@@ -579,6 +579,10 @@ TEST_P (HostedPlugin, AViewTheHostResizesKeepsItsAspectRatioInsideTheSizeGiven)
         { "back to the design size", 911, 509 },
     };
 
+    // The view takes at most 90 % of the displays (whatever display the tests run on).
+    const auto displays = juce::Desktop::getInstance().getDisplays().getTotalBounds (true);
+    const auto maxW = (int) (0.9f * (float) displays.getWidth()), maxH = (int) (0.9f * (float) displays.getHeight());
+
     for (const auto& c : given)
     {
         SCOPED_TRACE (c.name);
@@ -586,9 +590,10 @@ TEST_P (HostedPlugin, AViewTheHostResizesKeepsItsAspectRatioInsideTheSizeGiven)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 
         // JUCE's VST3 wrapper rounds the fitted size up to whole pixels: at most one more.
-        EXPECT_LE (editor->getWidth(), c.w + 1);
-        EXPECT_LE (editor->getHeight(), c.h + 1);
-        EXPECT_TRUE (std::abs (editor->getWidth() - c.w) <= 1 || std::abs (editor->getHeight() - c.h) <= 1)
+        const auto w = juce::jmin (c.w, maxW), h = juce::jmin (c.h, maxH);
+        EXPECT_LE (editor->getWidth(), w + 1);
+        EXPECT_LE (editor->getHeight(), h + 1);
+        EXPECT_TRUE (std::abs (editor->getWidth() - w) <= 1 || std::abs (editor->getHeight() - h) <= 1)
             << editor->getBounds().toString();
         EXPECT_NEAR ((double) editor->getWidth() / (double) editor->getHeight(), 911.0 / 509.0, 911.0 / 509.0 / editor->getHeight());
     }

@@ -11,7 +11,7 @@
 // (IPlugFrame::resizeView) are answered by resizing the window and calling onSize with that size,
 // except while the panel is shown and hidden with "refuse", which keeps the window's size. The
 // host's loop (IRunLoop) polls the file descriptors the plug-in registers and calls its timers.
-// After each step it waits up to 1.5 s for the editor to settle, then checks the plug-in's X
+// After each step it waits up to 4 s for the editor to settle, then checks the plug-in's X
 // windows (geometry) and the drawn editor (the bounding box of the window's non-black pixels).
 // Writes a PNG per step into $K715_HOST_SCREENSHOTS when that is set and ImageMagick's import is
 // installed. The plug-in's home and documents folders come from the environment (HOME,
