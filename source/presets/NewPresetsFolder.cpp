@@ -13,6 +13,15 @@ namespace new_presets_folder
         juce::String unfinishedPrefixFor (const juce::File& folder) { return "." + folder.getFileName(); }
     } // namespace
 
+    bool create (const juce::File& folder, const std::function<juce::MemoryBlock()>& makeDefaultState)
+    {
+        if (folder.exists())
+            return folder.isDirectory();
+
+        const auto built = build (folder, makeDefaultState());
+        return built != juce::File() && publish (built, folder);
+    }
+
     juce::File build (const juce::File& folder, const juce::MemoryBlock& defaultState)
     {
         const auto parent = folder.getParentDirectory();

@@ -296,11 +296,7 @@ bool PresetManager::createWithDefaultPreset (const std::function<juce::MemoryBlo
         for (const auto& unfinished : new_presets_folder::findUnfinished (folder))
             new_presets_folder::removeUnfinished (unfinished);
 
-    if (folder.exists())
-        return folder.isDirectory();
-
-    const auto built = new_presets_folder::build (folder, makeDefaultState());
-    return built != juce::File() && new_presets_folder::publish (built, folder);
+    return new_presets_folder::create (folder, makeDefaultState);
 }
 
 juce::Array<juce::File> PresetManager::listSorted() const
