@@ -26,15 +26,16 @@ namespace new_presets_folder
     {
         const auto parent = folder.getParentDirectory();
 
-        if (defaultState.isEmpty() || ! parent.createDirectory().wasOk())
+        if (defaultState.isEmpty() || ! platform::createFolderWithParents (parent))
             return {};
 
-        const auto built = parent.getChildFile (preset_file::makeTemporaryName (unfinishedPrefixFor (folder)));
+        const auto built = preset_file::createUnderTemporaryName (parent, unfinishedPrefixFor (folder), platform::createFolder);
 
-        if (! platform::createFolder (built))
+        if (built == juce::File())
             return {};
 
-        if (platform::createFile (built.getChildFile (PresetManager::defaultPresetFileName()), defaultState.getData(), defaultState.getSize(), std::nullopt)
+        if (platform::createFile (built.getChildFile (PresetManager::defaultPresetFileName()), defaultState.getData(), defaultState.getSize(),
+                                  std::nullopt) == platform::CreateResult::created
             && platform::syncFile (built))
             return built;
 
