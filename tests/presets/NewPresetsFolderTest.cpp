@@ -325,3 +325,51 @@ TEST (PresetsFolderCreation, AFolderThatCannotBeMadeWithItsDefaultLeavesNothingB
         EXPECT_TRUE (entriesOf (parent).isEmpty());
     }
 }
+
+TEST (PresetFolderLock, WhileAnotherProcessKeepsTheFolderAStartWaitsOnceAndLeavesWhatMayBeThatProcesssWork)
+{
+    test_helpers::ScopedSharedDocuments documents;
+    const auto folder = documents.presetsFolder();
+    const auto save = folder.getChildFile ("A.K715Preset.k715tmp-5");
+    juce::File unfinished;
+
+    const auto waitsOf = [] (const std::function<void()>& work) {
+        const auto before = ScopedPresetFolderLock::numWaitsRunOut();
+        work();
+        return ScopedPresetFolderLock::numWaitsRunOut() - before;
+    };
+
+    const auto start = [] { PluginProcessor processor; };
+
+    {
+        const test_helpers::LockHeldByAnotherProcess otherProcess (folder);
+        ASSERT_TRUE (otherProcess.isHolding);
+
+        EXPECT_EQ (waitsOf (start), 1);
+        ASSERT_TRUE (defaultIn (folder).existsAsFile()); // made unlocked
+
+        // The other process's save in progress, and another start's folder before its rename.
+        ASSERT_TRUE (save.replaceWithText ("half a preset"));
+        unfinished = leaveUnfinished (folder, 1);
+        ASSERT_TRUE (unfinished.isDirectory());
+
+        EXPECT_EQ (waitsOf ([&] {
+                       start();
+                       start();
+                       PresetManager (folder).runFullPass();
+                   }),
+                   0);
+        EXPECT_TRUE (save.existsAsFile());
+        EXPECT_TRUE (unfinished.isDirectory());
+    }
+
+    // Once the other process lets go, the next start takes the lock and removes what was left.
+    EXPECT_EQ (waitsOf (start), 0);
+    EXPECT_FALSE (save.exists());
+    EXPECT_FALSE (unfinished.exists());
+
+    // A process that keeps the folder again costs one wait again.
+    const test_helpers::LockHeldByAnotherProcess otherProcess (folder);
+    ASSERT_TRUE (otherProcess.isHolding);
+    EXPECT_EQ (waitsOf (start), 1);
+}
