@@ -8,12 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <iterator>
-#include <memory>
+#include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {

@@ -11,6 +11,10 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
 
 TEST (PresetFileWriting, NeverWritesAnEmptyBlock)
 {
