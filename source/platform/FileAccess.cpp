@@ -7,6 +7,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#if ! JUCE_MAC
+ #include <sys/random.h>
+#endif
 #include <unistd.h>
 #include <vector>
 
@@ -136,12 +139,12 @@ namespace platform
         return target;
     }
 
-    bool createFile (const juce::File& file, const void* data, size_t numBytes, std::optional<int> permissions, Sync sync)
+    CreateResult createFile (const juce::File& file, const void* data, size_t numBytes, std::optional<int> permissions, Sync sync)
     {
         const auto fd = ::open (pathOf (file), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
 
         if (fd < 0)
-            return false;
+            return errno == EEXIST ? CreateResult::exists : CreateResult::failed;
 
         // fchmod, unlike open's mode, is not narrowed by the umask.
         auto isWritten = (! permissions.has_value() || ::fchmod (fd, (mode_t) *permissions) == 0)
@@ -153,12 +156,29 @@ namespace platform
         if (! isWritten)
             ::unlink (pathOf (file));
 
-        return isWritten;
+        return isWritten ? CreateResult::created : CreateResult::failed;
     }
 
-    bool createFolder (const juce::File& folder)
+    CreateResult createFolder (const juce::File& folder)
     {
-        return ::mkdir (pathOf (folder), 0777) == 0;
+        if (::mkdir (pathOf (folder), 0777) == 0)
+            return CreateResult::created;
+
+        return errno == EEXIST ? CreateResult::exists : CreateResult::failed;
+    }
+
+    bool createFolderWithParents (const juce::File& folder)
+    {
+        if (folder.isDirectory())
+            return true;
+
+        const auto parent = folder.getParentDirectory();
+
+        if (parent == folder || ! createFolderWithParents (parent))
+            return false;
+
+        // Another process may make it between the look and the mkdir.
+        return createFolder (folder) != CreateResult::failed && folder.isDirectory();
     }
 
     RenameResult renameWithoutReplacing (const juce::File& source, const juce::File& target)
@@ -276,5 +296,24 @@ namespace platform
         juce::ignoreUnused (folder);
         return false;
        #endif
+    }
+
+    juce::uint32 processId()
+    {
+        return (juce::uint32) ::getpid();
+    }
+
+    juce::uint32 drawRandomBits()
+    {
+        juce::uint32 bits = 0;
+
+       #if JUCE_MAC
+        ::arc4random_buf (&bits, sizeof (bits));
+       #else
+        if (::getrandom (&bits, sizeof (bits), 0) != (ssize_t) sizeof (bits))
+            bits = (juce::uint32) juce::Random::getSystemRandom().nextInt(); // the process id still tells processes apart
+       #endif
+
+        return bits;
     }
 } // namespace platform

@@ -34,15 +34,24 @@ namespace platform
     /** Whether createFile waits until the bytes are on the disk, or leaves that to syncFile. */
     enum class Sync { now, later };
 
+    /** What a create did: made it; found the name taken (by anything, also a link), so nothing
+        changed; or failed otherwise. */
+    enum class CreateResult { created, exists, failed };
+
     /** Creates file, which must not exist, holding numBytes of data: with permissions, exactly
         those bits (else 0644 less the umask). With Sync::now the bytes are on the disk when it
-        returns. False, and no file, when any of that fails. */
-    bool createFile (const juce::File& file, const void* data, size_t numBytes, std::optional<int> permissions,
-                     Sync sync = Sync::now);
+        returns. Anything but created leaves no file. */
+    CreateResult createFile (const juce::File& file, const void* data, size_t numBytes, std::optional<int> permissions,
+                             Sync sync = Sync::now);
 
     /** Creates folder, which must not exist (a link there counts as existing); its parent must.
-        False, and nothing made, when it cannot be created. */
-    bool createFolder (const juce::File& folder);
+        Anything but created leaves nothing made. */
+    CreateResult createFolder (const juce::File& folder);
+
+    /** Makes folder and those of its parents that are missing. A folder that is there already,
+        also one that another process makes meanwhile, counts as made; false when something else
+        is in the way or a folder cannot be made. */
+    bool createFolderWithParents (const juce::File& folder);
 
     enum class RenameResult { renamed, targetExists, failed };
 
@@ -62,4 +71,11 @@ namespace platform
         where the system can (Linux's syncfs); false where it cannot or that fails, and then each
         file needs its own syncFile. */
     bool syncFileSystemOf (const juce::File& folder);
+
+    /** This process's id: no other running process has it. */
+    juce::uint32 processId();
+
+    /** 32 bits from the system's random source. Unlike juce::Random's seed, which comes from the
+        clock, two processes (or threads) drawing at the same moment draw independently. */
+    juce::uint32 drawRandomBits();
 } // namespace platform

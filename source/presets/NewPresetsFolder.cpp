@@ -13,19 +13,29 @@ namespace new_presets_folder
         juce::String unfinishedPrefixFor (const juce::File& folder) { return "." + folder.getFileName(); }
     } // namespace
 
+    bool create (const juce::File& folder, const std::function<juce::MemoryBlock()>& makeDefaultState)
+    {
+        if (folder.exists())
+            return folder.isDirectory();
+
+        const auto built = build (folder, makeDefaultState());
+        return built != juce::File() && publish (built, folder);
+    }
+
     juce::File build (const juce::File& folder, const juce::MemoryBlock& defaultState)
     {
         const auto parent = folder.getParentDirectory();
 
-        if (defaultState.isEmpty() || ! parent.createDirectory().wasOk())
+        if (defaultState.isEmpty() || ! platform::createFolderWithParents (parent))
             return {};
 
-        const auto built = parent.getChildFile (preset_file::makeTemporaryName (unfinishedPrefixFor (folder)));
+        const auto built = preset_file::createUnderTemporaryName (parent, unfinishedPrefixFor (folder), platform::createFolder);
 
-        if (! platform::createFolder (built))
+        if (built == juce::File())
             return {};
 
-        if (platform::createFile (built.getChildFile (PresetManager::defaultPresetFileName()), defaultState.getData(), defaultState.getSize(), std::nullopt)
+        if (platform::createFile (built.getChildFile (PresetManager::defaultPresetFileName()), defaultState.getData(), defaultState.getSize(),
+                                  std::nullopt) == platform::CreateResult::created
             && platform::syncFile (built))
             return built;
 

@@ -19,12 +19,18 @@ namespace preset_file
         // host's audio): worth it for many presets, not for a few.
         constexpr size_t minReplacementsForOneFlush = 16;
 
-        /** A name of fixed length beside file, whatever the length of file's own: a legal 255-byte
-            preset name still has room for its temporary. The listing neither matches nor deletes
-            it; findTemporaryFiles does. */
-        juce::File temporaryBeside (const juce::File& file)
+        // A draw finds its name taken about once in 2^32 tries, unless the source is broken.
+        constexpr int maxTemporaryNameDraws = 8;
+
+        /** A file holding bytes beside file, under a name of fixed length whatever the length of
+            file's own: a legal 255-byte preset name still has room for its temporary. The listing
+            neither matches nor deletes it; findTemporaryFiles does. juce::File() when it cannot
+            be made. */
+        juce::File createTemporaryBeside (const juce::File& file, const juce::MemoryBlock& bytes, std::optional<int> permissions)
         {
-            return file.getSiblingFile (makeTemporaryName ("save" + Globals::PresetExtention));
+            return createUnderTemporaryName (file.getParentDirectory(), "save" + Globals::PresetExtention, [&] (const juce::File& temporary) {
+                return platform::createFile (temporary, bytes.getData(), bytes.getSize(), permissions, platform::Sync::later);
+            });
         }
 
         /** Where a write to file lands when it may replace what is there. */
@@ -56,10 +62,8 @@ namespace preset_file
 
             for (auto& replacement : replacements)
             {
-                temporaries.push_back (temporaryBeside (replacement.target));
-                replacement.isDone = platform::createFile (temporaries.back(), replacement.bytes->getData(),
-                                                           replacement.bytes->getSize(), replacement.permissions,
-                                                           platform::Sync::later);
+                temporaries.push_back (createTemporaryBeside (replacement.target, *replacement.bytes, replacement.permissions));
+                replacement.isDone = temporaries.back() != juce::File();
             }
 
             std::map<juce::String, juce::File> folders;
@@ -200,9 +204,26 @@ namespace preset_file
         pendingBytes = 0;
     }
 
-    juce::String makeTemporaryName (const juce::String& prefix)
+    juce::String makeTemporaryName (const juce::String& prefix, juce::uint32 draw)
     {
-        return prefix + temporaryMarker + juce::String::toHexString (juce::Random().nextInt64());
+        const auto hexDigits = [] (juce::uint32 value) { return juce::String::toHexString ((juce::int64) value).paddedLeft ('0', 8); };
+        return prefix + temporaryMarker + hexDigits (platform::processId()) + hexDigits (draw);
+    }
+
+    juce::File createUnderTemporaryName (const juce::File& folder, const juce::String& prefix,
+                                         const std::function<platform::CreateResult (const juce::File&)>& create,
+                                         const std::function<juce::uint32()>& draw)
+    {
+        for (int i = 0; i < maxTemporaryNameDraws; ++i)
+        {
+            const auto file = folder.getChildFile (makeTemporaryName (prefix, draw()));
+            const auto result = create (file);
+
+            if (result != platform::CreateResult::exists)
+                return result == platform::CreateResult::created ? file : juce::File();
+        }
+
+        return {};
     }
 
     std::optional<juce::String> temporaryPrefixOf (const juce::String& name)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../platform/FileAccess.h"
 #include "StateCodec.h"
 
 #include <juce_core/juce_core.h>
@@ -64,9 +65,17 @@ namespace preset_file
         JUCE_DECLARE_NON_COPYABLE (RewriteBatch)
     };
 
-    /** prefix, a marker and a random number: a name for something unfinished, short whatever the
-        name it stands for, that ends in no extension the preset listing matches. */
-    juce::String makeTemporaryName (const juce::String& prefix);
+    /** prefix, a marker, then this process's id and draw in 16 hex digits: a name for something
+        unfinished, short whatever the name it stands for, that ends in no extension the preset
+        listing matches. Two processes never make the same name. */
+    juce::String makeTemporaryName (const juce::String& prefix, juce::uint32 draw);
+
+    /** Calls create with a temporary name of prefix in folder, drawing the name again (from draw)
+        while create finds it taken: by another thread, or left by a process that had this id.
+        What was created; juce::File() when create failed, or found a few draws in a row taken. */
+    juce::File createUnderTemporaryName (const juce::File& folder, const juce::String& prefix,
+                                         const std::function<platform::CreateResult (const juce::File&)>& create,
+                                         const std::function<juce::uint32()>& draw = platform::drawRandomBits);
 
     /** The prefix of a name that makeTemporaryName made; nothing for any other name. */
     std::optional<juce::String> temporaryPrefixOf (const juce::String& name);

@@ -7,13 +7,17 @@
 #include "../shared/Globals.h"
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <numeric>
+#include <set>
 #include <span>
 
 namespace
 {
     constexpr int folderLockTimeoutMs = 3000;
+
+    std::atomic<int> waitsRunOut { 0 };
 
     juce::CriticalSection& processFolderMutex()
     {
@@ -35,6 +39,14 @@ namespace
     std::map<juce::String, std::unique_ptr<HeldFolder>>& heldFolders()
     {
         static std::map<juce::String, std::unique_ptr<HeldFolder>> folders;
+        return folders;
+    }
+
+    /** The full paths of folders that another process kept through a whole wait, until this
+        process gets their lock again; only touched under processFolderMutex. */
+    std::set<juce::String>& foldersKeptElsewhere()
+    {
+        static std::set<juce::String> folders;
         return folders;
     }
 
@@ -165,7 +177,21 @@ ScopedPresetFolderLock::ScopedPresetFolderLock (const juce::File& folder)
     if (held == nullptr)
     {
         held = std::make_unique<HeldFolder> (lockNameFor (folder));
-        held->isHeld = held->lock.enter (folderLockTimeoutMs); // after a time-out the work goes on unlocked
+        // After a time-out the work goes on unlocked, and later locks only try until one gets
+        // the lock: a start waits once, not once for each of its steps.
+        auto& keptElsewhere = foldersKeptElsewhere();
+        const auto wasKeptElsewhere = keptElsewhere.count (key) > 0;
+        held->isHeld = held->lock.enter (wasKeptElsewhere ? 0 : folderLockTimeoutMs);
+
+        if (held->isHeld)
+        {
+            keptElsewhere.erase (key);
+        }
+        else if (! wasKeptElsewhere)
+        {
+            keptElsewhere.insert (key);
+            ++waitsRunOut;
+        }
     }
 
     ++held->depth;
@@ -186,6 +212,11 @@ ScopedPresetFolderLock::~ScopedPresetFolderLock()
     }
 
     processFolderMutex().exit();
+}
+
+int ScopedPresetFolderLock::numWaitsRunOut() noexcept
+{
+    return waitsRunOut.load();
 }
 
 juce::String ScopedPresetFolderLock::lockNameFor (const juce::File& folder)
@@ -296,11 +327,7 @@ bool PresetManager::createWithDefaultPreset (const std::function<juce::MemoryBlo
         for (const auto& unfinished : new_presets_folder::findUnfinished (folder))
             new_presets_folder::removeUnfinished (unfinished);
 
-    if (folder.exists())
-        return folder.isDirectory();
-
-    const auto built = new_presets_folder::build (folder, makeDefaultState());
-    return built != juce::File() && new_presets_folder::publish (built, folder);
+    return new_presets_folder::create (folder, makeDefaultState);
 }
 
 juce::Array<juce::File> PresetManager::listSorted() const

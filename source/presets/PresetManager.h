@@ -62,18 +62,24 @@ private:
 /** Holds a presets folder's lock for its lifetime: a process-wide mutex (instances in one process)
     and an inter-process lock for that folder (other processes; two folders never contend). Nested
     use on one thread is allowed and shares the outermost lock. When another process keeps the folder
-    longer than a few seconds, the work goes on without the inter-process part. */
+    longer than a few seconds, the work goes on without the inter-process part, and the locks that
+    follow only try it, without waiting, until one of them gets it: a start waits at most once. */
 class ScopedPresetFolderLock
 {
 public:
     explicit ScopedPresetFolderLock (const juce::File& folder);
     ~ScopedPresetFolderLock();
 
-    /** False when the inter-process lock timed out: another process may be writing in the folder. */
+    /** False when the inter-process lock timed out or was only tried: another process may be
+        writing in the folder. */
     bool isHeldAcrossProcesses() const noexcept { return isHeld; }
 
     /** The inter-process lock's name for a folder: one per full path. */
     static juce::String lockNameFor (const juce::File& folder);
+
+    /** How many waits for a folder that another process kept ran out in this process so far
+        (each took the whole time-out). */
+    static int numWaitsRunOut() noexcept;
 
 private:
     juce::String key;

@@ -2,11 +2,21 @@
 
 #include "presets/PresetManager.h"
 
+#include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <memory>
+#include <new>
 #include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
 
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -47,6 +57,112 @@ namespace test_helpers
 
         JUCE_DECLARE_NON_COPYABLE (ForkedWork)
     };
+
+    /** Holds threads or forked processes until all have come, then lets them go within
+        microseconds of each other. Made before the forks: its counts live in memory that they
+        share. */
+    class StartingGate
+    {
+    public:
+        explicit StartingGate (int numPartiesToHold)
+            : numParties (numPartiesToHold),
+              memory (::mmap (nullptr, sizeof (Counts), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0)),
+              counts (memory != MAP_FAILED ? new (memory) Counts() : throw std::runtime_error ("no memory to share"))
+        {
+        }
+
+        ~StartingGate() { ::munmap (memory, sizeof (Counts)); }
+
+        /** Waits until every party has come. A party that never comes (it died) holds the others
+            for ten seconds at most: then they go on, released apart. */
+        void pass()
+        {
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+
+            // Asleep while the parties come (a fork takes milliseconds), then spinning only for the
+            // moment it takes the last sleeper to wake.
+            waitForAll (counts->arrived, giveUp, [] { std::this_thread::sleep_for (std::chrono::microseconds (100)); });
+            waitForAll (counts->awake, giveUp, [] { std::this_thread::yield(); });
+        }
+
+    private:
+        using Count = std::atomic<int>;
+        static_assert (Count::is_always_lock_free, "shared between processes");
+
+        struct Counts
+        {
+            Count arrived { 0 };
+            Count awake { 0 };
+        };
+
+        template <typename Pause>
+        void waitForAll (Count& count, std::chrono::steady_clock::time_point giveUp, Pause pause)
+        {
+            count.fetch_add (1);
+
+            while (count.load() < numParties && std::chrono::steady_clock::now() < giveUp)
+                pause();
+        }
+
+        int numParties;
+        void* memory;
+        Counts* counts;
+
+        JUCE_DECLARE_NON_COPYABLE (StartingGate)
+    };
+
+    enum class Parties { threads, processes };
+
+    /** work (i) for each i below numParties, in threads or in forked processes, all released
+        together by a StartingGate; what each returned (nothing for a process that did not end
+        normally). */
+    inline std::vector<std::optional<bool>> runReleasedTogether (int numParties, Parties parties, const std::function<bool (int)>& work)
+    {
+        StartingGate gate (numParties);
+        std::vector<std::optional<bool>> results ((size_t) numParties);
+
+        const auto passAndWork = [&gate, &work] (int i) {
+            gate.pass();
+            return work (i);
+        };
+
+        if (parties == Parties::processes)
+        {
+            std::vector<std::unique_ptr<ForkedWork>> children;
+
+            for (int i = 0; i < numParties; ++i)
+                children.push_back (std::make_unique<ForkedWork> ([&passAndWork, i] { return passAndWork (i); }));
+
+            for (int i = 0; i < numParties; ++i)
+                results[(size_t) i] = children[(size_t) i]->result();
+        }
+        else
+        {
+            std::vector<std::thread> threads;
+
+            for (int i = 0; i < numParties; ++i)
+                threads.emplace_back ([&passAndWork, &results, i] { results[(size_t) i] = passAndWork (i); });
+
+            for (auto& thread : threads)
+                thread.join();
+        }
+
+        return results;
+    }
+
+    /** round() numRounds times, with the number of each in the trace, until a round fails: a
+        race needs many rounds to be lost, and once is enough to show. */
+    inline void runRoundsUntilOneFails (int numRounds, const std::function<void()>& round)
+    {
+        const auto numFailures = [] { return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count(); };
+        const auto failuresBefore = numFailures();
+
+        for (int i = 0; i < numRounds && numFailures() == failuresBefore; ++i)
+        {
+            SCOPED_TRACE ("round " + std::to_string (i));
+            round();
+        }
+    }
 
     /** Another process holding a presets folder's inter-process lock for the object's lifetime. */
     class LockHeldByAnotherProcess

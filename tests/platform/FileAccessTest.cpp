@@ -116,16 +116,16 @@ TEST (FileAccess, CreatedFilesGetExactlyTheGivenPermissionsAndNeverReplaceOne)
     for (const auto permissions : { 0600, 0660, 0444, 0755 })
     {
         const auto file = temp.get().getChildFile ("mode " + juce::String (permissions));
-        EXPECT_TRUE (platform::createFile (file, "abc", 3, permissions));
+        EXPECT_EQ (platform::createFile (file, "abc", 3, permissions), platform::CreateResult::created);
         EXPECT_EQ (permissionsOf (file), permissions);
         EXPECT_EQ (file.loadFileAsString(), "abc");
     }
 
     const auto plain = temp.get().getChildFile ("plain");
-    EXPECT_TRUE (platform::createFile (plain, "abc", 3, std::nullopt));
+    EXPECT_EQ (platform::createFile (plain, "abc", 3, std::nullopt), platform::CreateResult::created);
     EXPECT_EQ (permissionsOf (plain), 0644);
 
-    EXPECT_FALSE (platform::createFile (plain, "other", 5, std::nullopt));
+    EXPECT_EQ (platform::createFile (plain, "other", 5, std::nullopt), platform::CreateResult::exists);
     EXPECT_EQ (plain.loadFileAsString(), "abc");
 
     ::umask (previousMask);
@@ -140,17 +140,73 @@ TEST (FileAccess, CreatesAFolderOnlyWhereNothingIs)
     const auto dangling = folder.getChildFile ("dangling");
     ASSERT_TRUE (folder.getChildFile ("gone").createSymbolicLink (dangling, false));
 
-    EXPECT_TRUE (platform::createFolder (folder.getChildFile ("new")));
+    EXPECT_EQ (platform::createFolder (folder.getChildFile ("new")), platform::CreateResult::created);
     EXPECT_TRUE (folder.getChildFile ("new").isDirectory());
 
-    for (const auto& taken : { folder.getChildFile ("new"), file, dangling, folder.getChildFile ("missing/new") })
+    const std::pair<juce::File, platform::CreateResult> taken[] {
+        { folder.getChildFile ("new"), platform::CreateResult::exists },
+        { file, platform::CreateResult::exists },
+        { dangling, platform::CreateResult::exists },
+        { folder.getChildFile ("missing/new"), platform::CreateResult::failed },
+    };
+
+    for (const auto& [place, result] : taken)
     {
-        const auto before = describe (taken);
-        EXPECT_FALSE (platform::createFolder (taken)) << taken.getFileName();
-        EXPECT_EQ (describe (taken), before);
+        const auto before = describe (place);
+        EXPECT_EQ (platform::createFolder (place), result) << place.getFileName();
+        EXPECT_EQ (describe (place), before);
     }
 
     EXPECT_FALSE (folder.getChildFile ("gone").exists());
+}
+
+TEST (FileAccess, CreatesAFolderWithItsParentsAndTakesOneThatIsThereAsMade)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (const juce::File& base)> place;
+        bool isMade;
+    };
+
+    const Case cases[] {
+        { "nothing there", [] (const juce::File&) {}, true },
+        { "the parents there", [] (const juce::File& base) { ASSERT_TRUE (base.getChildFile ("a/b").createDirectory()); }, true },
+        { "the folder there", [] (const juce::File& base) { ASSERT_TRUE (base.getChildFile ("a/b/c").createDirectory()); }, true },
+        { "a link to a folder as a parent", [] (const juce::File& base) {
+             ASSERT_TRUE (base.getChildFile ("elsewhere").createDirectory());
+             ASSERT_TRUE (base.getChildFile ("elsewhere").createSymbolicLink (base.getChildFile ("a"), false));
+         }, true },
+        { "a file at the folder's place", [] (const juce::File& base) {
+             ASSERT_TRUE (base.getChildFile ("a/b").createDirectory());
+             ASSERT_TRUE (base.getChildFile ("a/b/c").replaceWithText ("x"));
+         }, false },
+        { "a file at a parent's place", [] (const juce::File& base) { ASSERT_TRUE (base.getChildFile ("a").replaceWithText ("x")); }, false },
+        { "a link that leads nowhere as a parent", [] (const juce::File& base) {
+             ASSERT_TRUE (base.getChildFile ("gone").createSymbolicLink (base.getChildFile ("a"), false));
+         }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        test_helpers::ScopedTempFolder temp;
+        c.place (temp.get());
+        const auto folder = temp.get().getChildFile ("a/b/c");
+        const auto describeEachLevel = [&temp] {
+            return describe (temp.get()) + "; " + describe (temp.get().getChildFile ("a")) + "; "
+                 + describe (temp.get().getChildFile ("a/b")) + "; " + describe (temp.get().getChildFile ("a/b/c"));
+        };
+        const auto before = describeEachLevel();
+
+        EXPECT_EQ (platform::createFolderWithParents (folder), c.isMade);
+        EXPECT_EQ (folder.isDirectory(), c.isMade);
+
+        if (! c.isMade)
+        {
+            EXPECT_EQ (describeEachLevel(), before);
+        }
+    }
 }
 
 TEST (FileAccess, RenamesOnlyWhereNothingIsNotEvenAnEmptyFolderOrALink)

@@ -8,12 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <iterator>
-#include <memory>
+#include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -35,6 +36,25 @@ namespace
     }
 
     juce::File defaultIn (const juce::File& folder) { return folder.getChildFile ("Default.K715Preset"); }
+
+    /** After starts numbered 0 to results.size() - 1 ran: each made or found the folder, which holds
+        the Default of exactly one of them and nothing else; nothing is left beside it. */
+    void expectOneFolderHoldingOneOfTheirDefaults (const juce::File& folder, const std::vector<std::optional<bool>>& results)
+    {
+        for (const auto& result : results)
+            EXPECT_EQ (result, std::optional (true));
+
+        EXPECT_EQ (entriesOf (folder), juce::StringArray ("Default.K715Preset"));
+        EXPECT_EQ (entriesOf (folder.getParentDirectory()), juce::StringArray ("Presets"));
+
+        const auto kept = bytesOf (defaultIn (folder));
+        int numMatching = 0;
+
+        for (int i = 0; i < (int) results.size(); ++i)
+            numMatching += kept == stateOfStart (i) ? 1 : 0;
+
+        EXPECT_EQ (numMatching, 1);
+    }
 
     /** What a start cut short just before its rename leaves beside folder. */
     juce::File leaveUnfinished (const juce::File& folder, int start)
@@ -204,44 +224,62 @@ TEST (PresetsFolderCreation, StartsTogetherEndWithOneFolderHoldingOneOfTheirDefa
         SCOPED_TRACE (isRacingUnlocked ? "processes, unlocked" : "threads");
         test_helpers::ScopedTempFolder temp;
         const auto folder = temp.get().getChildFile ("K715 Calvara/Presets");
-        std::vector<std::optional<bool>> results (numStarts);
+        std::optional<test_helpers::LockHeldByAnotherProcess> otherProcess;
 
         if (isRacingUnlocked)
         {
-            const test_helpers::LockHeldByAnotherProcess otherProcess (folder);
-            ASSERT_TRUE (otherProcess.isHolding);
-            std::vector<std::unique_ptr<test_helpers::ForkedWork>> starts;
-
-            for (int i = 0; i < numStarts; ++i)
-                starts.push_back (std::make_unique<test_helpers::ForkedWork> ([&folder, i] { return createWithDefault (folder, i); }));
-
-            for (int i = 0; i < numStarts; ++i)
-                results[(size_t) i] = starts[(size_t) i]->result();
-        }
-        else
-        {
-            std::vector<std::thread> starts;
-
-            for (int i = 0; i < numStarts; ++i)
-                starts.emplace_back ([&folder, &results, i] { results[(size_t) i] = createWithDefault (folder, i); });
-
-            for (auto& start : starts)
-                start.join();
+            otherProcess.emplace (folder);
+            ASSERT_TRUE (otherProcess->isHolding);
         }
 
-        for (const auto& result : results)
-            EXPECT_EQ (result, std::optional (true));
+        const auto results = test_helpers::runReleasedTogether (numStarts,
+                                                                isRacingUnlocked ? test_helpers::Parties::processes : test_helpers::Parties::threads,
+                                                                [&folder] (int start) { return createWithDefault (folder, start); });
 
-        EXPECT_EQ (entriesOf (folder), juce::StringArray ("Default.K715Preset"));
-        EXPECT_EQ (entriesOf (folder.getParentDirectory()), juce::StringArray ("Presets"));
+        expectOneFolderHoldingOneOfTheirDefaults (folder, results);
+    }
+}
 
-        const auto kept = bytesOf (defaultIn (folder));
-        int numMatching = 0;
+TEST (PresetsFolderCreation, UnlockedStartsReleasedTogetherEndWithOneFolderHoldingOneOfTheirDefaults)
+{
+    // What starts do once the lock has timed out, released within microseconds of each other and
+    // many rounds over: they race to make the parent folders (one makes each, the others find it
+    // made) and draw their temporary names at once (with the parent there, only those can clash).
+    constexpr int numStarts = 8;
+    constexpr int numRounds = 20;
 
-        for (int i = 0; i < numStarts; ++i)
-            numMatching += kept == stateOfStart (i) ? 1 : 0;
+    struct Case
+    {
+        const char* name;
+        test_helpers::Parties parties;
+        bool isParentMade;
+    };
 
-        EXPECT_EQ (numMatching, 1);
+    const Case cases[] {
+        { "processes, the parent folders missing", test_helpers::Parties::processes, false },
+        { "processes, the parent folder there", test_helpers::Parties::processes, true },
+        { "threads", test_helpers::Parties::threads, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+
+        test_helpers::runRoundsUntilOneFails (numRounds, [&c] {
+            test_helpers::ScopedTempFolder temp;
+            const auto folder = temp.get().getChildFile ("K715 Calvara/Presets");
+
+            if (c.isParentMade)
+            {
+                ASSERT_TRUE (folder.getParentDirectory().createDirectory());
+            }
+
+            const auto results = test_helpers::runReleasedTogether (numStarts, c.parties, [&folder] (int start) {
+                return new_presets_folder::create (folder, [start] { return stateOfStart (start); });
+            });
+
+            expectOneFolderHoldingOneOfTheirDefaults (folder, results);
+        });
     }
 }
 
@@ -287,4 +325,52 @@ TEST (PresetsFolderCreation, AFolderThatCannotBeMadeWithItsDefaultLeavesNothingB
         EXPECT_FALSE (folder.exists());
         EXPECT_TRUE (entriesOf (parent).isEmpty());
     }
+}
+
+TEST (PresetFolderLock, WhileAnotherProcessKeepsTheFolderAStartWaitsOnceAndLeavesWhatMayBeThatProcesssWork)
+{
+    test_helpers::ScopedSharedDocuments documents;
+    const auto folder = documents.presetsFolder();
+    const auto save = folder.getChildFile ("A.K715Preset.k715tmp-5");
+    juce::File unfinished;
+
+    const auto waitsOf = [] (const std::function<void()>& work) {
+        const auto before = ScopedPresetFolderLock::numWaitsRunOut();
+        work();
+        return ScopedPresetFolderLock::numWaitsRunOut() - before;
+    };
+
+    const auto start = [] { PluginProcessor processor; };
+
+    {
+        const test_helpers::LockHeldByAnotherProcess otherProcess (folder);
+        ASSERT_TRUE (otherProcess.isHolding);
+
+        EXPECT_EQ (waitsOf (start), 1);
+        ASSERT_TRUE (defaultIn (folder).existsAsFile()); // made unlocked
+
+        // The other process's save in progress, and another start's folder before its rename.
+        ASSERT_TRUE (save.replaceWithText ("half a preset"));
+        unfinished = leaveUnfinished (folder, 1);
+        ASSERT_TRUE (unfinished.isDirectory());
+
+        EXPECT_EQ (waitsOf ([&] {
+                       start();
+                       start();
+                       PresetManager (folder).runFullPass();
+                   }),
+                   0);
+        EXPECT_TRUE (save.existsAsFile());
+        EXPECT_TRUE (unfinished.isDirectory());
+    }
+
+    // Once the other process lets go, the next start takes the lock and removes what was left.
+    EXPECT_EQ (waitsOf (start), 0);
+    EXPECT_FALSE (save.exists());
+    EXPECT_FALSE (unfinished.exists());
+
+    // A process that keeps the folder again costs one wait again.
+    const test_helpers::LockHeldByAnotherProcess otherProcess (folder);
+    ASSERT_TRUE (otherProcess.isHolding);
+    EXPECT_EQ (waitsOf (start), 1);
 }

@@ -1,3 +1,4 @@
+#include "helpers/ChildProcesses.h"
 #include "helpers/FileHelpers.h"
 #include "helpers/TempFolder.h"
 #include "presets/PresetFile.h"
@@ -10,6 +11,10 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
 
 TEST (PresetFileWriting, NeverWritesAnEmptyBlock)
 {
@@ -310,4 +315,104 @@ TEST (PresetFileWrite, TheFolderPassCleansUpTemporariesOfEitherNaming)
 
     for (const auto& name : kept)
         EXPECT_TRUE (folder.getChildFile (name).exists()) << name;
+}
+
+TEST (PresetFileWrite, SavesReleasedTogetherAreEachWritten)
+{
+    // Each save's temporary needs a name of its own, also when they are all drawn at one moment.
+    constexpr int numSaves = 8;
+    constexpr int numRounds = 20;
+
+    for (const auto parties : { test_helpers::Parties::processes, test_helpers::Parties::threads })
+    {
+        SCOPED_TRACE (parties == test_helpers::Parties::processes ? "processes" : "threads");
+
+        test_helpers::runRoundsUntilOneFails (numRounds, [&] {
+            test_helpers::ScopedTempFolder temp;
+            const auto fileOf = [&temp] (int save) { return temp.get().getChildFile ("P" + juce::String (save) + ".K715Preset"); };
+            const auto bytesOf = [] (int save) { return test_helpers::encodeXmlText (preset ("P" + juce::String (save))); };
+
+            const auto results = test_helpers::runReleasedTogether (numSaves, parties, [&] (int save) {
+                return preset_file::writeIfChanged (fileOf (save), bytesOf (save)) == preset_file::WriteResult::written;
+            });
+
+            for (int save = 0; save < numSaves; ++save)
+            {
+                EXPECT_EQ (results[(size_t) save], std::optional (true)) << save;
+                EXPECT_TRUE (test_helpers::sameBytes (test_helpers::bytesOf (fileOf (save)), bytesOf (save))) << save;
+            }
+
+            EXPECT_EQ (test_helpers::entriesOf (temp.get()).size(), numSaves); // no temporary left
+        });
+    }
+}
+
+TEST (PresetFileTemporaries, ANameFoundTakenIsDrawnAgainAndAnyOtherFailureEndsTheDraws)
+{
+    using platform::CreateResult;
+    using Take = std::function<bool (const juce::File&)>;
+    const juce::String prefix = "save.K715Preset";
+
+    const auto createFile = [] (const juce::File& file) { return platform::createFile (file, "x", 1, std::nullopt); };
+    const Take file = [] (const juce::File& place) { return place.replaceWithText ("taken"); };
+    const Take folder = [] (const juce::File& place) { return place.createDirectory().wasOk(); };
+    const Take link = [] (const juce::File& place) { return place.getSiblingFile ("gone").createSymbolicLink (place, false); };
+
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<juce::uint32, Take>> taken;
+        std::vector<juce::uint32> draws;
+        std::function<CreateResult (const juce::File&)> create;
+        std::optional<juce::uint32> used; // the draw whose name is created; none: nothing is
+        size_t minDraws, maxDraws;
+    };
+
+    const Case cases[] {
+        { "the first name free", {}, { 1, 2 }, createFile, 1, 1, 1 },
+        { "a file at the first name", { { 1, file } }, { 1, 2 }, createFile, 2, 2, 2 },
+        { "a folder and a link at the first two", { { 1, folder }, { 2, link } }, { 1, 2, 3 }, createFile, 3, 3, 3 },
+        { "a folder made where a file is", { { 1, file } }, { 1, 2 }, platform::createFolder, 2, 2, 2 },
+        { "the same name drawn again", { { 1, file } }, { 1, 1, 1, 2 }, createFile, 2, 4, 4 },
+        { "every draw taken: a few tries, then none", { { 1, file } }, std::vector<juce::uint32> (100, 1), createFile, std::nullopt, 2, 99 },
+        { "another failure", {}, { 1, 2 }, [] (const juce::File&) { return CreateResult::failed; }, std::nullopt, 1, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        test_helpers::ScopedTempFolder temp;
+        const auto nameOf = [&temp, &prefix] (juce::uint32 draw) { return temp.get().getChildFile (preset_file::makeTemporaryName (prefix, draw)); };
+
+        for (const auto& [draw, take] : c.taken)
+            ASSERT_TRUE (take (nameOf (draw)));
+
+        auto expectedEntries = test_helpers::entriesOf (temp.get());
+        size_t numDraws = 0;
+
+        const auto created = preset_file::createUnderTemporaryName (temp.get(), prefix, c.create, [&] { return c.draws.at (numDraws++); });
+
+        EXPECT_GE (numDraws, c.minDraws);
+        EXPECT_LE (numDraws, c.maxDraws);
+        EXPECT_EQ (created, c.used.has_value() ? nameOf (*c.used) : juce::File());
+
+        if (c.used.has_value())
+            expectedEntries.add (nameOf (*c.used).getFileName());
+
+        expectedEntries.sort (false);
+        EXPECT_EQ (test_helpers::entriesOf (temp.get()), expectedEntries); // nothing taken was touched
+    }
+}
+
+TEST (PresetFileTemporaries, NamesAreShortFoundAsTemporariesAndDifferInTwoProcessesWithTheSameDraw)
+{
+    for (const auto draw : { juce::uint32 { 0 }, juce::uint32 { 0xffffffff } })
+    {
+        const auto name = preset_file::makeTemporaryName ("save.K715Preset", draw);
+        EXPECT_EQ (preset_file::temporaryPrefixOf (name), std::optional<juce::String> ("save.K715Preset")) << name;
+        EXPECT_LE (name.length(), 40) << name;
+
+        test_helpers::ForkedWork otherProcess ([&name, draw] { return preset_file::makeTemporaryName ("save.K715Preset", draw) != name; });
+        EXPECT_EQ (otherProcess.result(), std::optional (true)) << name;
+    }
 }
