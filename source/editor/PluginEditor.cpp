@@ -174,12 +174,16 @@ window_size::Limits PluginEditor::currentLimits() const
                                    displayAreas != nullptr ? displayAreas() : window_size::DisplayAreas());
 }
 
+juce::Point<int> PluginEditor::wantedWithinLimits() const
+{
+    return window_size::initialSize (wantedSize.x, wantedSize.y, pluginProcessor.designHeight, currentLimits());
+}
+
 void PluginEditor::setInitialSize()
 {
     wantedSize = window_size::wantedSize (entry (Globals::pWindowWidth), entry (Globals::pWindowHeight),
                                           pluginProcessor.designHeight);
-    const auto size = window_size::initialSize (wantedSize.x, wantedSize.y, pluginProcessor.designHeight, currentLimits());
-    askForSize (size);
+    askForSize (wantedWithinLimits());
     repaint();
 }
 
@@ -195,7 +199,7 @@ void PluginEditor::setupWindow()
     // machine that wrote it had; an LV2 host sizes the window within the limits it announces
     // (announceHostWindowSize), and the editor fills what it is given.
     const auto hasSizes = limits.minWidth != limits.maxWidth || limits.minHeight != limits.maxHeight;
-    setResizable (hasSizes && pluginProcessor.wrapperType != juce::AudioProcessor::wrapperType_LV2, false);
+    setResizable (hasSizes && ! isLV2(), false);
 
     if (corner == nullptr)
     {
@@ -208,6 +212,11 @@ void PluginEditor::setupWindow()
 
     setInitialSize();
     layOut(); // even where the size did not change
+}
+
+bool PluginEditor::isLV2() const noexcept
+{
+    return pluginProcessor.wrapperType == juce::AudioProcessor::wrapperType_LV2;
 }
 
 bool PluginEditor::isInHost() const noexcept
@@ -239,8 +248,7 @@ void PluginEditor::askForSize (juce::Point<int> size)
     // A host that kept its area before keeps it again: the editor asks for what fits in it.
     if (hostKeepsItsSize && area.has_value())
     {
-        const auto fitted = window_size::centredInside ({ juce::jmin (size.x, area->x), juce::jmin (size.y, area->y) },
-                                                        aspectRatio());
+        const auto fitted = window_size::centredInside ({ area->x, area->y }, size, aspectRatio());
         size = { fitted.getWidth(), fitted.getHeight() };
     }
 
@@ -263,7 +271,7 @@ void PluginEditor::announceRequest (juce::Point<int> size, std::optional<juce::P
 
     // An LV2 host grows its area up to the minimum the window announces: that is the size asked
     // for, until the host has answered.
-    const auto grows = pluginProcessor.wrapperType == juce::AudioProcessor::wrapperType_LV2 && ! hostKeepsItsSize
+    const auto grows = isLV2() && ! hostKeepsItsSize
                        && area.has_value() && (size.x > area->x || size.y > area->y);
     growingTo = grows ? std::optional<juce::Point<int>> (size) : std::nullopt;
     announceHostWindowSize();
@@ -282,7 +290,7 @@ void PluginEditor::hostAnswered()
 
     // An LV2 host that kept a smaller area than the editor asked for (its window does not grow)
     // is asked for what fits from now on.
-    if (pluginProcessor.wrapperType == juce::AudioProcessor::wrapperType_LV2 && area.has_value() && (exceeds (this) || exceeds (window)))
+    if (isLV2() && area.has_value() && (exceeds (this) || exceeds (window)))
         hostKeepsItsSize = true;
 
     announceHostWindowSize();
@@ -299,7 +307,7 @@ void PluginEditor::hostAnswered()
 
         window->setBounds (0, 0, area->x, area->y);
     }
-    else if (pluginProcessor.wrapperType == juce::AudioProcessor::wrapperType_LV2 && window != nullptr
+    else if (isLV2() && window != nullptr
              && window->isOnDesktop() && area.has_value())
     {
         // A host's area larger than the window: the window lies in its middle (where a host that
@@ -316,11 +324,7 @@ bool PluginEditor::fitInsideParent()
     if (! isInHost() || parent == nullptr)
         return false;
 
-    const auto area = parent->getLocalBounds();
-    const auto wanted = window_size::initialSize (wantedSize.x, wantedSize.y, pluginProcessor.designHeight, currentLimits());
-    const auto fitted = window_size::centredInside (area.withSizeKeepingCentre (juce::jmin (area.getWidth(), wanted.x),
-                                                                                juce::jmin (area.getHeight(), wanted.y)),
-                                                    aspectRatio());
+    const auto fitted = window_size::centredInside (parent->getLocalBounds(), wantedWithinLimits(), aspectRatio());
     if (fitted.isEmpty() || fitted == getBounds())
         return false;
 
@@ -335,10 +339,7 @@ void PluginEditor::parentHierarchyChanged()
 
 void PluginEditor::watchHostWindow()
 {
-    const auto wrapper = pluginProcessor.wrapperType;
-    const auto inHost = wrapper != juce::AudioProcessor::wrapperType_Standalone
-                        && wrapper != juce::AudioProcessor::wrapperType_Undefined;
-    auto* window = inHost ? getTopLevelComponent() : nullptr;
+    auto* window = isInHost() ? getTopLevelComponent() : nullptr;
 
     if (window == this)
         window = nullptr;
@@ -386,7 +387,7 @@ void PluginEditor::componentMovedOrResized (juce::Component& window, bool wasMov
     if (wasResized)
         announceHostWindowSize();
 
-    if (pluginProcessor.wrapperType != juce::AudioProcessor::wrapperType_LV2 || ! window.isOnDesktop())
+    if (! isLV2() || ! window.isOnDesktop())
         return;
 
     // A host that centres the window in an area smaller than it has answered: it keeps its area.
@@ -396,7 +397,7 @@ void PluginEditor::componentMovedOrResized (juce::Component& window, bool wasMov
     // One whose area has grown to hold the size wanted is asked again as any host.
     if (hostKeepsItsSize && wasResized)
     {
-        const auto wanted = window_size::initialSize (wantedSize.x, wantedSize.y, pluginProcessor.designHeight, currentLimits());
+        const auto wanted = wantedWithinLimits();
         if (const auto area = hostArea(); area.has_value() && area->x >= wanted.x && area->y >= wanted.y)
             hostKeepsItsSize = false;
     }

@@ -217,6 +217,9 @@ private:
     void announceHostWindowSize();
 
     bool isInHost() const noexcept;
+    bool isLV2() const noexcept;
+    /** The size wanted, within the limits of the displays and the design's ratio. */
+    juce::Point<int> wantedWithinLimits() const;
     /** Asks for a size: sets it, tells the host (through JUCE's wrapper) and waits for its answer. */
     void askForSize (juce::Point<int> size);
     /** Announces what a request for a size needs of the host's window (in a host that grows, the

@@ -147,6 +147,12 @@ namespace window_size
         return area.withSizeKeepingCentre (w, h);
     }
 
+    juce::Rectangle<int> centredInside (juce::Rectangle<int> area, juce::Point<int> atMost, double aspectRatio) noexcept
+    {
+        return centredInside (area.withSizeKeepingCentre (juce::jmin (area.getWidth(), atMost.x), juce::jmin (area.getHeight(), atMost.y)),
+                              aspectRatio);
+    }
+
     void Constrainer::checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previousBounds,
                                    const juce::Rectangle<int>& limits, bool isStretchingTop, bool isStretchingLeft,
                                    bool isStretchingBottom, bool isStretchingRight)
@@ -159,10 +165,7 @@ namespace window_size
             // A host that keeps its area: the corner stops at its edge, whatever the limits.
             const auto area = userDragging && dragArea != nullptr ? dragArea() : std::nullopt;
             if (area.has_value() && (bounds.getWidth() > area->x || bounds.getHeight() > area->y))
-            {
-                const auto within = bounds.withSize (juce::jmin (bounds.getWidth(), area->x), juce::jmin (bounds.getHeight(), area->y));
-                bounds = centredInside (within, getFixedAspectRatio()).withPosition (bounds.getPosition());
-            }
+                bounds = centredInside (bounds, *area, getFixedAspectRatio()).withPosition (bounds.getPosition());
 
             return;
         }

@@ -78,6 +78,10 @@ namespace window_size
         No limits: it never extends past the area, however small. */
     juce::Rectangle<int> centredInside (juce::Rectangle<int> area, double aspectRatio) noexcept;
 
+    /** The largest rectangle of the aspect ratio inside an area and no larger than a size, centred
+        in the area. */
+    juce::Rectangle<int> centredInside (juce::Rectangle<int> area, juce::Point<int> atMost, double aspectRatio) noexcept;
+
     /** The editor's bounds rules. While the user drags the editor's corner, JUCE's own: the
         dragged edges lead and the aspect ratio follows, within the area a host keeps where one is
         named. Any other size (a host's, or one set from code) becomes the largest size of the
