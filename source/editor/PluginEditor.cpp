@@ -1,6 +1,5 @@
 #include "PluginEditor.h"
 
-#include "HostWindowHints.h"
 #include "../platform/Launcher.h"
 #include "../platform/SharedDocuments.h"
 #include "../presets/PresetFolderEdits.h"
@@ -19,12 +18,6 @@ namespace
     };
 
     const juce::String versionText { "2.2.5" };
-
-    /** A whole number as an integer entry, as the editor always wrote sizes; any other as it is. */
-    juce::var numberEntry (double x)
-    {
-        return std::floor (x) == x && std::abs (x) < 1.0e9 ? juce::var ((int) x) : juce::var (x);
-    }
 
     // Design-grid rectangles of the editor's own children.
     const juce::Rectangle<float> menuArea { 877.0f, 3.0f, 31.0f, 19.0f };
@@ -53,18 +46,16 @@ PluginEditor::PluginEditor (PluginProcessor& p, window_size::DisplayAreasSource 
       osSkipsSoulAttachment (p.apvts, pOsSkipsSoulBtn, osSkipsSoulBtn),
       osSkipsO2Attachment (p.apvts, pSkipOsForO2Btn, osSkipsO2Btn),
       osAtX2Attachment (p.apvts, pFixOsX2Btn, osAtX2Btn),
-      displayAreas (std::move (areas))
+      windowSize (*this, p, std::move (areas))
 {
-    constrainer.dragArea = [this]() -> std::optional<juce::Point<int>>
-    {
-        return hostKeepsItsSize ? hostArea() : std::nullopt;
-    };
+    mainPanel.storeWindowSize = [this] { windowSize.store(); };
 
     // 1 (or no entry) hides the analyser panel, 2 shows it.
     const auto plotterEntry = (int) entry (Globals::pShowPlotterBtn);
     plotterBtn.setToggleState (plotterEntry != 0 && plotterEntry != 1, juce::dontSendNotification);
     pluginProcessor.designHeight = DesignSize::heightFor (plotterBtn.getToggleState());
 
+    windowSize.readStoredSize();
     setupWindow();
 
     plotterBtn.setClickingTogglesState (true);
@@ -142,13 +133,10 @@ PluginEditor::~PluginEditor()
     settingsMenu.clear();
     juce::PopupMenu::dismissAllActiveMenus();
 
-    for (auto id : { aboutTimer, sampleRateTimer, measurementTimer, hostAnswerTimer })
+    for (auto id : { aboutTimer, sampleRateTimer, measurementTimer })
         stopTimer (id);
 
     removeMouseListener (this);
-
-    if (hostWindow != nullptr)
-        hostWindow->removeComponentListener (this);
 }
 
 //==============================================================================
@@ -168,287 +156,31 @@ double PluginEditor::storedGraphRange() const
     return std::isfinite (range) ? range : 0.0;
 }
 
-window_size::Limits PluginEditor::currentLimits() const
-{
-    return window_size::limitsFor (pluginProcessor.designHeight,
-                                   displayAreas != nullptr ? displayAreas() : window_size::DisplayAreas());
-}
-
-juce::Point<int> PluginEditor::wantedWithinLimits() const
-{
-    return window_size::initialSize (wantedSize.x, wantedSize.y, pluginProcessor.designHeight, currentLimits());
-}
-
-void PluginEditor::setInitialSize()
-{
-    wantedSize = window_size::wantedSize (entry (Globals::pWindowWidth), entry (Globals::pWindowHeight),
-                                          pluginProcessor.designHeight);
-    askForSize (wantedWithinLimits());
-    repaint();
-}
-
 void PluginEditor::setupWindow()
 {
-    const auto limits = currentLimits();
-    constrainer.fitsGivenSizes = pluginProcessor.wrapperType != juce::AudioProcessor::wrapperType_Standalone;
-    constrainer.setFixedAspectRatio (aspectRatio());
-    constrainer.setSizeLimits (limits.minWidth, limits.minHeight, limits.maxWidth, limits.maxHeight);
-    setConstrainer (&constrainer);
-
-    // The LV2 description says the user resizes the editor with its corner, whatever displays the
-    // machine that wrote it had; an LV2 host sizes the window within the limits it announces
-    // (announceHostWindowSize), and the editor fills what it is given.
-    const auto hasSizes = limits.minWidth != limits.maxWidth || limits.minHeight != limits.maxHeight;
-    setResizable (hasSizes && ! isLV2(), false);
-
-    if (corner == nullptr)
-    {
-        corner = std::make_unique<Corner> (*this, &constrainer);
-        corner->setAlwaysOnTop (true);
-        addAndMakeVisible (*corner);
-    }
-
+    windowSize.setUp();
     addAndMakeVisible (mainPanel);
-
-    setInitialSize();
+    windowSize.ask();
     layOut(); // even where the size did not change
-}
-
-bool PluginEditor::isLV2() const noexcept
-{
-    return pluginProcessor.wrapperType == juce::AudioProcessor::wrapperType_LV2;
-}
-
-bool PluginEditor::isInHost() const noexcept
-{
-    const auto wrapper = pluginProcessor.wrapperType;
-    return wrapper != juce::AudioProcessor::wrapperType_Standalone && wrapper != juce::AudioProcessor::wrapperType_Undefined;
-}
-
-std::optional<juce::Point<int>> PluginEditor::hostArea() const
-{
-    if (! isInHost())
-        return std::nullopt;
-
-    if (hostWindow != nullptr && hostWindow->isOnDesktop())
-        if (auto* peer = hostWindow->getPeer())
-            if (const auto area = host_window::hostAreaOf (*peer))
-                return area;
-
-    if (auto* parent = getParentComponent())
-        return juce::Point<int> { parent->getWidth(), parent->getHeight() };
-
-    return std::nullopt;
-}
-
-void PluginEditor::askForSize (juce::Point<int> size)
-{
-    const auto area = hostArea();
-
-    // A host that kept its area before keeps it again: the editor asks for what fits in it.
-    if (hostKeepsItsSize && area.has_value())
-    {
-        const auto fitted = window_size::centredInside ({ area->x, area->y }, size, aspectRatio());
-        size = { fitted.getWidth(), fitted.getHeight() };
-    }
-
-    announceRequest (size, area);
-
-    // In a host, from the parent's top left corner, which the wrapper then fits to the editor; in
-    // an area the host keeps, centred in it.
-    auto bounds = getBounds().withSize (size.x, size.y);
-    if (auto* parent = getParentComponent(); parent != nullptr && isInHost())
-        bounds = hostKeepsItsSize ? parent->getLocalBounds().withSizeKeepingCentre (size.x, size.y) : bounds.withZeroOrigin();
-
-    const juce::ScopedValueSetter<std::optional<juce::Point<int>>> asking (askingFor, size);
-    setBounds (bounds);
-}
-
-void PluginEditor::announceRequest (juce::Point<int> size, std::optional<juce::Point<int>> area)
-{
-    if (! isInHost())
-        return;
-
-    // An LV2 host grows its area up to the minimum the window announces: that is the size asked
-    // for, until the host has answered.
-    const auto grows = isLV2() && ! hostKeepsItsSize
-                       && area.has_value() && (size.x > area->x || size.y > area->y);
-    growingTo = grows ? std::optional<juce::Point<int>> (size) : std::nullopt;
-    announceHostWindowSize();
-    startTimer (hostAnswerTimer, hostAnswerMs);
-}
-
-void PluginEditor::hostAnswered()
-{
-    stopTimer (hostAnswerTimer);
-    growingTo.reset();
-
-    const juce::ScopedValueSetter<bool> fitting (fittingToHost, true);
-    const auto area = hostArea();
-    auto* window = hostWindow.getComponent();
-    const auto exceeds = [&area] (const juce::Component* c) { return c != nullptr && (c->getWidth() > area->x || c->getHeight() > area->y); };
-
-    // An LV2 host that kept a smaller area than the editor asked for (its window does not grow)
-    // is asked for what fits from now on.
-    if (isLV2() && area.has_value() && (exceeds (this) || exceeds (window)))
-        hostKeepsItsSize = true;
-
-    announceHostWindowSize();
-
-    if (hostKeepsItsSize && window != nullptr && window->isOnDesktop() && exceeds (window))
-    {
-        // The wrapper's window lies past the host's: the editor asks for the size that fits, so
-        // that the host reads the window's limits anew, and the window takes the host's area.
-        const auto fitted = window_size::centredInside ({ area->x, area->y }, aspectRatio());
-        {
-            const juce::ScopedValueSetter<std::optional<juce::Point<int>>> asking (askingFor, juce::Point<int> { fitted.getWidth(), fitted.getHeight() });
-            setSize (fitted.getWidth(), fitted.getHeight());
-        }
-
-        window->setBounds (0, 0, area->x, area->y);
-    }
-    else if (isLV2() && window != nullptr
-             && window->isOnDesktop() && area.has_value())
-    {
-        // A host's area larger than the window: the window lies in its middle (where a host that
-        // places it itself puts it too).
-        window->setTopLeftPosition ((area->x - window->getWidth()) / 2, (area->y - window->getHeight()) / 2);
-    }
-
-    fitInsideParent();
-}
-
-bool PluginEditor::fitInsideParent()
-{
-    auto* parent = getParentComponent();
-    if (! isInHost() || parent == nullptr)
-        return false;
-
-    const auto fitted = window_size::centredInside (parent->getLocalBounds(), wantedWithinLimits(), aspectRatio());
-    if (fitted.isEmpty() || fitted == getBounds())
-        return false;
-
-    setBounds (fitted);
-    return true;
 }
 
 void PluginEditor::parentHierarchyChanged()
 {
-    watchHostWindow();
-}
-
-void PluginEditor::watchHostWindow()
-{
-    auto* window = isInHost() ? getTopLevelComponent() : nullptr;
-
-    if (window == this)
-        window = nullptr;
-
-    if (window != hostWindow.getComponent())
-    {
-        if (hostWindow != nullptr)
-            hostWindow->removeComponentListener (this);
-
-        hostWindow = window;
-        announceAtNextPaint = window != nullptr;
-
-        if (window != nullptr)
-            window->addComponentListener (this);
-    }
-
-    announceHostWindowSize();
-}
-
-void PluginEditor::announceHostWindowSize()
-{
-    if (hostWindow == nullptr || ! hostWindow->isOnDesktop())
-        return;
-
-    auto* peer = hostWindow->getPeer();
-    if (peer == nullptr)
-        return;
-
-    // The editor can be drawn as small as its main panel alone may be, analyser panel shown or
-    // not, and as large as the displays allow; the host opens at the window's present size.
-    const auto smallest = window_size::limitsFor (DesignSize::panelHeight, displayAreas != nullptr ? displayAreas() : window_size::DisplayAreas());
-    const auto limits = currentLimits();
-    const auto sizes = growingTo.has_value()
-                           ? host_window::Sizes { *growingTo, *growingTo, *growingTo }
-                           : host_window::Sizes { { juce::jmin (smallest.minWidth, hostWindow->getWidth()),
-                                                    juce::jmin (smallest.minHeight, hostWindow->getHeight()) },
-                                                  { limits.maxWidth, limits.maxHeight },
-                                                  { hostWindow->getWidth(), hostWindow->getHeight() } };
-    host_window::announce (*peer, sizes);
-}
-
-void PluginEditor::componentMovedOrResized (juce::Component& window, bool wasMoved, bool wasResized)
-{
-    // JUCE rewrites the window's size hints whenever it sets the window's size: ours follow.
-    if (wasResized)
-        announceHostWindowSize();
-
-    if (! isLV2() || ! window.isOnDesktop())
-        return;
-
-    // A host that centres the window in an area smaller than it has answered: it keeps its area.
-    if (wasMoved && isTimerRunning (hostAnswerTimer) && (window.getX() < 0 || window.getY() < 0))
-        startTimer (hostAnswerTimer, 1);
-
-    // One whose area has grown to hold the size wanted is asked again as any host.
-    if (hostKeepsItsSize && wasResized)
-    {
-        const auto wanted = wantedWithinLimits();
-        if (const auto area = hostArea(); area.has_value() && area->x >= wanted.x && area->y >= wanted.y)
-            hostKeepsItsSize = false;
-    }
+    windowSize.parentHierarchyChanged();
 }
 
 //==============================================================================
 void PluginEditor::resized()
 {
-    const auto size = juce::Point<int> { getWidth(), getHeight() };
-    const auto asked = askingFor == size;
-    const auto dragged = cornerDragging;
-    auto* parent = isInHost() ? getParentComponent() : nullptr;
-
-    // What the user or the host chose becomes the size wanted (of a host's area, what fits at the
-    // ratio); what a host gave while it answered a request does not.
-    if (dragged)
-        wantedSize = size.toDouble();
-    else if (! asked && ! fittingToHost && ! isTimerRunning (hostAnswerTimer))
-    {
-        const auto chosen = parent != nullptr ? window_size::centredInside (parent->getLocalBounds(), aspectRatio())
-                                              : getLocalBounds();
-        wantedSize = { (double) chosen.getWidth(), (double) chosen.getHeight() };
-    }
-
-    // A size a host gives is filled at the design ratio, up to the size wanted, centred; the
-    // resized() of those bounds lays out.
-    if (! asked && ! dragged && fitInsideParent())
-        return;
-
-    // The user's corner asks the host as a request does.
-    if (dragged)
-        announceRequest (size, hostArea());
-
-    layOut();
-}
-
-juce::ResizableCornerComponent* PluginEditor::getCorner() const noexcept
-{
-    return corner.get();
-}
-
-double PluginEditor::aspectRatio() const noexcept
-{
-    return (double) (DesignSize::width / pluginProcessor.designHeight);
+    if (windowSize.resized())
+        layOut();
 }
 
 void PluginEditor::layOut()
 {
     const auto w = getWidth(), h = getHeight();
-    if (corner != nullptr)
-        corner->setBounds (w - cornerSize, h - cornerSize, cornerSize, cornerSize);
+    if (auto* corner = windowSize.getCorner())
+        corner->setBounds (w - EditorSize::cornerSize, h - EditorSize::cornerSize, EditorSize::cornerSize, EditorSize::cornerSize);
 
     const auto designHeight = pluginProcessor.designHeight;
     const auto place = [&] (juce::Component& child, juce::Rectangle<float> area)
@@ -486,8 +218,7 @@ void PluginEditor::layOut()
 
 void PluginEditor::paint (juce::Graphics& g)
 {
-    if (std::exchange (announceAtNextPaint, false))
-        announceHostWindowSize();
+    windowSize.painted();
 
     const auto area = getLocalBounds().toFloat();
 
@@ -647,7 +378,8 @@ void PluginEditor::handleMenuResult (int id)
     }
     else if (id == setDefaultSizeItem)
     {
-        preset_folder_edits::setDefaultSize (pluginProcessor.presetsFolder, getWidth(), getHeight());
+        const auto wanted = windowSize.wanted().size;
+        preset_folder_edits::setDefaultSize (pluginProcessor.presetsFolder, juce::roundToInt (wanted.x), juce::roundToInt (wanted.y));
         mainPanel.saveCurrentPluginWindowSize();
         pluginProcessor.settingsEntryChanged();
     }
@@ -727,9 +459,8 @@ void PluginEditor::showAnalyserPanel (bool shown)
 
     // From the size wanted, not the one the displays or the host left: hiding the panel again
     // gives back the size it had.
-    wantedSize.y = window_size::heightAfterPanelChange (oldHeight, newHeight, wantedSize.y);
-    setEntry (numberEntry (wantedSize.x), Globals::pWindowWidth);
-    setEntry (numberEntry (wantedSize.y), Globals::pWindowHeight);
+    windowSize.panelChanged (oldHeight);
+    mainPanel.saveCurrentPluginWindowSize();
 
     for (const auto& key : { Globals::pWindowWidth, Globals::pWindowHeight })
         pluginProcessor.setDefaultPresetParam (entry (key), key, Globals::pEXTRATree);
@@ -744,27 +475,6 @@ void PluginEditor::showAnalyserPanel (bool shown)
     applyThemeSwitch (themeBtn.getToggleState());
     checkTheme();
     setupWindow();
-    keepStandaloneWindowOnScreen();
-}
-
-void PluginEditor::keepStandaloneWindowOnScreen()
-{
-    auto* window = getTopLevelComponent();
-    if (pluginProcessor.wrapperType != juce::AudioProcessor::wrapperType_Standalone || window == this
-        || ! window->isOnDesktop() || displayAreas == nullptr)
-        return;
-
-    const auto bounds = window->getScreenBounds();
-    const auto overlap = [&bounds] (juce::Rectangle<int> area) { return area.getIntersection (bounds).toFloat().getWidth() * area.getIntersection (bounds).toFloat().getHeight(); };
-
-    juce::Rectangle<int> home;
-    for (const auto& area : displayAreas())
-        if (overlap (area) > overlap (home))
-            home = area;
-
-    // A window larger than the area keeps its top left corner in it, where its title bar is.
-    if (! home.isEmpty())
-        window->setTopLeftPosition (bounds.constrainedWithin (home).getPosition());
 }
 
 void PluginEditor::runAnalyserPanel (bool shown)
@@ -883,9 +593,6 @@ void PluginEditor::timerCallback (int timerID)
             measureResponse();
         }
     }
-
-    if (timerID == hostAnswerTimer)
-        hostAnswered();
 
     if (timerID == sampleRateTimer)
     {

@@ -788,11 +788,8 @@ void PluginGUI::setTiboOverlayImage()
 void PluginGUI::saveCurrentPluginWindowSize()
 {
     // Before the panel joins a window there is no size to store.
-    if (auto* window = getParentComponent())
-    {
-        pluginProcessor.setEXTRAState (window->getWidth(), Globals::pWindowWidth, Globals::pEXTRATree);
-        pluginProcessor.setEXTRAState (window->getHeight(), Globals::pWindowHeight, Globals::pEXTRATree);
-    }
+    if (storeWindowSize != nullptr)
+        storeWindowSize();
 
     pluginProcessor.HostDirtyFlag = true;
 }

@@ -65,9 +65,11 @@ public:
     void sliderValueChanged (juce::Slider*) override;
 
     //==============================================================================
-    /** Stores the size of the window that holds the panel in the settings entries and tells the
-        host that the state changed. */
+    /** Stores the window's size wanted in the settings entries (through storeWindowSize) and tells
+        the host that the state changed. */
     void saveCurrentPluginWindowSize();
+    /** What stores the window's size: the editor's, set by the window that holds the panel. */
+    std::function<void()> storeWindowSize;
 
     /** Reloads the stereo-mode overlay (by the MSLR value and the input) and the low-pass limit
         overlay for the theme the settings entries give. Does not repaint. */

@@ -130,10 +130,10 @@ namespace window_size
         if (area.x <= 0 || area.y <= 0 || ! (aspectRatio > 0.0))
             return { limits.minWidth, limits.minHeight };
 
-        const auto fitted = atRatioInside (area, aspectRatio);
-        const auto size = scaledIntoLimits (fitted.x, fitted.y, limits);
-        return { (int) juce::jlimit ((double) limits.minWidth, (double) limits.maxWidth, std::floor (size.x)),
-                 (int) juce::jlimit ((double) limits.minHeight, (double) limits.maxHeight, std::floor (size.y)) };
+        const auto fitted = centredInside ({ area.x, area.y }, aspectRatio);
+        const auto size = scaledIntoLimits ((double) fitted.getWidth(), (double) fitted.getHeight(), limits);
+        return { (int) juce::jlimit ((double) limits.minWidth, (double) limits.maxWidth, size.x),
+                 (int) juce::jlimit ((double) limits.minHeight, (double) limits.maxHeight, size.y) };
     }
 
     juce::Rectangle<int> centredInside (juce::Rectangle<int> area, double aspectRatio) noexcept
@@ -153,23 +153,4 @@ namespace window_size
                               aspectRatio);
     }
 
-    void Constrainer::checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previousBounds,
-                                   const juce::Rectangle<int>& limits, bool isStretchingTop, bool isStretchingLeft,
-                                   bool isStretchingBottom, bool isStretchingRight)
-    {
-        if (userDragging || ! fitsGivenSizes)
-        {
-            juce::ComponentBoundsConstrainer::checkBounds (bounds, previousBounds, limits, isStretchingTop,
-                                                          isStretchingLeft, isStretchingBottom, isStretchingRight);
-
-            // A host that keeps its area: the corner stops at its edge, whatever the limits.
-            const auto area = userDragging && dragArea != nullptr ? dragArea() : std::nullopt;
-            if (area.has_value() && (bounds.getWidth() > area->x || bounds.getHeight() > area->y))
-                bounds = centredInside (bounds, *area, getFixedAspectRatio()).withPosition (bounds.getPosition());
-
-            return;
-        }
-
-        bounds = centredInside (bounds, getFixedAspectRatio());
-    }
 } // namespace window_size

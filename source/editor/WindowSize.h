@@ -3,7 +3,6 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
-#include <optional>
 #include <vector>
 
 /** The editor's design grid and its window-size rules, apart from any component so that they can
@@ -68,9 +67,9 @@ namespace window_size
     juce::Rectangle<int> scaled (juce::Rectangle<float> designArea, int windowWidth, int windowHeight,
                                  float designHeight) noexcept;
 
-    /** The largest size of the aspect ratio (width / height) that fits in an area, then held within
-        the limits by one factor (so a minimum larger than the area wins). The area's figures of 0
-        or below give the minimum. */
+    /** The largest size of the aspect ratio (width / height) that fits in an area (rounded as
+        centredInside rounds), then held within the limits by one factor (so a minimum larger than
+        the area wins). The area's figures of 0 or below give the minimum. */
     juce::Point<int> fittedInside (juce::Point<int> area, double aspectRatio, const Limits& limits) noexcept;
 
     /** The largest rectangle of the aspect ratio (width / height) inside an area, centred in it;
@@ -82,29 +81,4 @@ namespace window_size
         in the area. */
     juce::Rectangle<int> centredInside (juce::Rectangle<int> area, juce::Point<int> atMost, double aspectRatio) noexcept;
 
-    /** The editor's bounds rules. While the user drags the editor's corner, JUCE's own: the
-        dragged edges lead and the aspect ratio follows, within the area a host keeps where one is
-        named. Any other size (a host's, or one set from code) becomes the largest size of the
-        aspect ratio inside the area it names, centred there, so that the editor never extends
-        past what it was given; unless fitting is switched off (the Standalone app's window,
-        whose frame JUCE's rule serves). */
-    class Constrainer : public juce::ComponentBoundsConstrainer
-    {
-    public:
-        bool fitsGivenSizes = true;
-
-        /** Where the user's corner stops: the area a host keeps, or none where the host grows. */
-        std::function<std::optional<juce::Point<int>>()> dragArea;
-
-        void resizeStart() override { userDragging = true; }
-        void resizeEnd() override { userDragging = false; }
-        bool isUserDragging() const noexcept { return userDragging; }
-
-        void checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previousBounds,
-                          const juce::Rectangle<int>& limits, bool isStretchingTop, bool isStretchingLeft,
-                          bool isStretchingBottom, bool isStretchingRight) override;
-
-    private:
-        bool userDragging = false;
-    };
 } // namespace window_size

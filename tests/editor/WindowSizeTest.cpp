@@ -149,67 +149,33 @@ TEST (WindowSize, DesignRectanglesScaleInSinglePrecisionAndTruncate)
         EXPECT_EQ (window_size::scaled (c.area, c.w, c.h, c.designHeight), c.expected) << c.area.toString();
 }
 
-TEST (WindowSize, AGivenSizeIsFilledAtTheAspectRatioCentredWhileTheUsersCornerDragLeadsWithItsEdges)
+TEST (WindowSize, AnAreaIsFilledAtTheAspectRatioCentredNeverPastItAndAFittedSizeIsHeldWithinTheLimits)
 {
-    window_size::Constrainer constrainer;
-    constrainer.setFixedAspectRatio ((double) (911.0f / 509.0f));
-    constrainer.setSizeLimits (911, 509, 1728, 972);
-    const juce::Rectangle<int> current { 0, 0, 911, 509 };
+    const auto ratio = (double) (911.0f / 509.0f);
 
-    // What a host gives: the editor takes the largest size of its ratio inside it, centred, never
-    // past it whatever the limits.
-    const struct { const char* name; juce::Rectangle<int> given, expected; } given[] {
-        { "its own size", { 0, 0, 911, 509 }, { 0, 0, 911, 509 } },
+    const struct { const char* name; juce::Rectangle<int> area, expected; } areas[] {
+        { "the design size", { 0, 0, 911, 509 }, { 0, 0, 911, 509 } },
         { "a size at the ratio, rounded", { 0, 0, 1054, 589 }, { 0, 0, 1054, 589 } },
         { "taller: the panel's size after the panel is hidden", { 0, 0, 911, 709 }, { 0, 100, 911, 509 } },
         { "wider", { 0, 0, 1400, 600 }, { 163, 0, 1074, 600 } },
         { "both larger, off the ratio", { 0, 0, 1054, 700 }, { 0, 55, 1054, 589 } },
-        { "larger than the maximum", { 0, 0, 4000, 3000 }, { 0, 382, 4000, 2235 } },
-        { "smaller than the minimum", { 0, 0, 500, 300 }, { 0, 10, 500, 279 } },
+        { "smaller than any limit", { 0, 0, 500, 300 }, { 0, 10, 500, 279 } },
+        { "a sliver", { 0, 0, 1, 300 }, { 0, 149, 1, 1 } },
         { "empty", { 0, 0, 0, 0 }, { 0, 0, 0, 0 } },
         { "its position the area's", { 20, 30, 911, 709 }, { 20, 130, 911, 509 } },
     };
 
-    for (const auto& c : given)
-    {
-        SCOPED_TRACE (c.name);
-        for (const auto edges : { 0, 1, 2, 3 }) // which edges JUCE's callers call stretched: never matters
-        {
-            auto bounds = c.given;
-            constrainer.checkBounds (bounds, current, {}, false, false, (edges & 1) != 0, (edges & 2) != 0);
-            EXPECT_EQ (bounds, c.expected) << "edges " << edges;
-        }
-    }
+    for (const auto& c : areas)
+        EXPECT_EQ (window_size::centredInside (c.area, ratio), c.expected) << c.name;
 
-    // The user's drag of the corner: the dragged edge leads, even along one axis only.
-    constrainer.resizeStart();
-    auto dragged = juce::Rectangle<int> { 0, 0, 1054, 509 };
-    constrainer.checkBounds (dragged, current, {}, false, false, true, true);
-    EXPECT_EQ (dragged, (juce::Rectangle<int> { 0, 0, 1054, 589 }));
-    constrainer.resizeEnd();
+    const window_size::Limits limits { 911, 509, 1728, 972 };
+    const struct { const char* name; juce::Point<int> area, expected; } fitted[] {
+        { "inside the limits", { 1000, 800 }, { 1000, 559 } },
+        { "below the minimum: raised by one factor", { 700, 500 }, { 911, 509 } },
+        { "past the maximum: lowered by one factor", { 2000, 1500 }, { 1728, 965 } },
+        { "empty: the minimum", { 0, 300 }, { 911, 509 } },
+    };
 
-    auto afterDrag = juce::Rectangle<int> { 0, 0, 1054, 509 };
-    constrainer.checkBounds (afterDrag, current, {}, false, false, true, true);
-    EXPECT_EQ (afterDrag, (juce::Rectangle<int> { 71, 0, 911, 509 }));
-
-    // A host that keeps its area: the corner stops at its edge, below the limits if need be.
-    for (const auto& [area, expected] : { std::pair { juce::Point<int> { 1000, 560 }, juce::Rectangle<int> { 0, 0, 1000, 559 } },
-                                          std::pair { juce::Point<int> { 800, 600 }, juce::Rectangle<int> { 0, 0, 800, 447 } },
-                                          std::pair { juce::Point<int> { 2000, 2000 }, juce::Rectangle<int> { 0, 0, 1054, 589 } } })
-    {
-        constrainer.dragArea = [area = area] { return std::optional<juce::Point<int>> (area); };
-        constrainer.resizeStart();
-        auto toArea = juce::Rectangle<int> { 0, 0, 1054, 509 };
-        constrainer.checkBounds (toArea, current, {}, false, false, true, true);
-        constrainer.resizeEnd();
-        EXPECT_EQ (toArea, expected) << area.toString();
-    }
-    constrainer.dragArea = nullptr;
-
-    // The Standalone app's window frame keeps JUCE's rule.
-    constrainer.fitsGivenSizes = false;
-    auto frame = juce::Rectangle<int> { 0, 0, 911, 709 };
-    constrainer.checkBounds (frame, current, {}, false, false, true, false);
-    EXPECT_EQ (frame.getWidth(), 1269);
-    EXPECT_EQ (frame.getHeight(), 709);
+    for (const auto& c : fitted)
+        EXPECT_EQ (window_size::fittedInside (c.area, ratio, limits), c.expected) << c.name;
 }

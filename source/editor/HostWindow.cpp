@@ -1,7 +1,7 @@
 // JUCE's X11 window system (its display connection, so that these hints follow its own in order).
 #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 
-#include "HostWindowHints.h"
+#include "HostWindow.h"
 
 namespace host_window
 {
