@@ -71,10 +71,22 @@ void EditorSize::readStoredSize()
                    false };
 }
 
+juce::Point<double> EditorSize::sizeToStore() const
+{
+    // A host's window stores what it holds at the ratio: the size stays one the editor can be drawn
+    // at wherever it opens, and a window the host opens again at its size is filled again.
+    if (! wantedSize.fillsHostWindow)
+        return wantedSize.size;
+
+    const auto held = window_size::centredInside ({ juce::roundToInt (wantedSize.size.x), juce::roundToInt (wantedSize.size.y) }, aspectRatio());
+    return { (double) held.getWidth(), (double) held.getHeight() };
+}
+
 void EditorSize::store()
 {
-    processor.setEXTRAState (numberEntry (wantedSize.size.x), Globals::pWindowWidth, Globals::pEXTRATree);
-    processor.setEXTRAState (numberEntry (wantedSize.size.y), Globals::pWindowHeight, Globals::pEXTRATree);
+    const auto size = sizeToStore();
+    processor.setEXTRAState (numberEntry (size.x), Globals::pWindowWidth, Globals::pEXTRATree);
+    processor.setEXTRAState (numberEntry (size.y), Globals::pWindowHeight, Globals::pEXTRATree);
     processor.HostDirtyFlag = true;
 }
 
@@ -171,9 +183,18 @@ void EditorSize::hostGave (juce::Point<int> area)
         return;
     }
 
-    // Not what the editor asked for: the user's own window.
+    // Not what the editor asked for: the user's. A VST3 host sizes its window to the editor's, so
+    // its window changed by hand sets a size (the largest of the ratio inside it, whose width the
+    // panel keeps); an LV2 host's window is the host's own, which the editor fills whatever the panel.
     request.reset();
-    wantedSize = { area.toDouble(), true };
+    if (isLV2())
+    {
+        wantedSize = { area.toDouble(), true };
+        return;
+    }
+
+    const auto held = window_size::centredInside ({ area.x, area.y }, aspectRatio());
+    wantedSize = { { (double) held.getWidth(), (double) held.getHeight() }, false };
 }
 
 juce::Rectangle<int> EditorSize::drawnIn (juce::Rectangle<int> area) const
@@ -264,7 +285,7 @@ void EditorSize::waitForAnswer()
 void EditorSize::timerCallback()
 {
     const auto area = hostArea();
-    const auto answered = answerShown || (request.has_value() && area == request->size)
+    const auto answered = answerShown || ! request.has_value() || area == request->size
                           || juce::Time::getMillisecondCounterHiRes() - waitStartedMs >= (double) hostAnswerMs;
 
     if (answered)
@@ -370,15 +391,17 @@ void EditorSize::announceLimits()
         return;
     }
 
-    // The window can be as small as the main panel alone may be drawn and as large as the
-    // displays, however large the editor is drawn inside it; the host opens at its present size.
+    // The window can be as small as the main panel alone may be drawn (or the editor asks to be)
+    // and as large as the displays, however large the editor is drawn inside it; the host opens at
+    // its present size.
     const auto areas = displayAreas != nullptr ? displayAreas() : window_size::DisplayAreas();
     const auto smallest = window_size::limitsFor (DesignSize::panelHeight, areas);
     juce::Rectangle<int> all;
     for (const auto& area : areas)
         all = all.isEmpty() ? area : all.getUnion (area);
 
-    host_window::announce (*peer, { { juce::jmin (smallest.minWidth, present.x), juce::jmin (smallest.minHeight, present.y) },
+    const auto size = asked();
+    host_window::announce (*peer, { { juce::jmin (smallest.minWidth, present.x, size.x), juce::jmin (smallest.minHeight, present.y, size.y) },
                                     { juce::jmax (all.getWidth(), present.x), juce::jmax (all.getHeight(), present.y) },
                                     present });
 }

@@ -69,6 +69,8 @@ public:
     void panelChanged (float oldDesignHeight);
     /** Writes the size wanted into the size entries and marks the host's project as changed. */
     void store();
+    /** The size the entries get: the size wanted, or what the user's host window holds at the ratio. */
+    juce::Point<double> sizeToStore() const;
 
     /** The editor's resized(): true when the editor is to lay out its children now, false where
         the model gave it other bounds (whose resized() lays out). */

@@ -378,8 +378,8 @@ void PluginEditor::handleMenuResult (int id)
     }
     else if (id == setDefaultSizeItem)
     {
-        const auto wanted = windowSize.wanted().size;
-        preset_folder_edits::setDefaultSize (pluginProcessor.presetsFolder, juce::roundToInt (wanted.x), juce::roundToInt (wanted.y));
+        const auto size = windowSize.sizeToStore();
+        preset_folder_edits::setDefaultSize (pluginProcessor.presetsFolder, juce::roundToInt (size.x), juce::roundToInt (size.y));
         mainPanel.saveCurrentPluginWindowSize();
         pluginProcessor.settingsEntryChanged();
     }

@@ -165,16 +165,16 @@ namespace
     const auto corner = [] (juce::Point<int> size) { return [size] (Session& s) { dragCorner (*s.editor, size); }; };
     const auto hostGives = [] (juce::Point<int> size) { return [size] (Session& s) { s.window->setSize (size.x, size.y); }; };
 
-    struct HostWindowTest : public testing::Test
+    struct EditorSizeTest : public testing::Test
     {
-        ~HostWindowTest() override
+        ~EditorSizeTest() override
         {
             juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
         }
     };
 } // namespace
 
-TEST_F (HostWindowTest, TheSizeTheUserSetComesBackAfterAPresetLoadTheSwitchesAndAReopenWhereverItIsStored)
+TEST_F (EditorSizeTest, TheSizeTheUserSetComesBackAfterAPresetLoadTheSwitchesAndAReopenWhereverItIsStored)
 {
     // On 1366 x 768 the corner sets 1061 x 593; the panel shown is held to the screen (888 x 691);
     // whatever stores the size stores 1061 x 826, so that hiding the panel gives back 1061 x 593.
@@ -202,7 +202,7 @@ TEST_F (HostWindowTest, TheSizeTheUserSetComesBackAfterAPresetLoadTheSwitchesAnd
     }
 }
 
-TEST_F (HostWindowTest, AHostWindowChangedByHandIsFilledThroughThePanelAndAReopen)
+TEST_F (EditorSizeTest, AHostWindowChangedByHandIsFilledThroughThePanelAndAReopen)
 {
     // Ardour's LV2 window: it never grows when asked, and restores its size when opened again.
     {
@@ -214,6 +214,9 @@ TEST_F (HostWindowTest, AHostWindowChangedByHandIsFilledThroughThePanelAndAReope
                        { "panel hidden", panel, { 35, 10, 1228, 686 } },
                        { "panel shown", panel, { 206, 7, 888, 691 } },
                        { "panel hidden", panel, { 35, 10, 1228, 686 } } });
+
+        // Stored: what the window holds at the ratio, a size any other host or the Standalone opens at.
+        EXPECT_EQ (storedSize (s), (juce::Point<int> { 1264, 706 }));
 
         s.close();
         s.open (juce::Point<int> { 1300, 706 });
@@ -232,9 +235,18 @@ TEST_F (HostWindowTest, AHostWindowChangedByHandIsFilledThroughThePanelAndAReope
                        { "corner", corner ({ 1200, 670 }), { 0, 0, 1200, 670 } },
                        { "panel shown", panel, { 0, 0, 1199, 933 } } });
     }
+
+    // On a smaller screen the width is kept as far as the screen lets the panel grow.
+    {
+        SCOPED_TRACE ("a frame sized to what the editor asks, on 1366 x 768");
+        Session s (juce::AudioProcessor::wrapperType_VST3, HostWindow::follows, laptop);
+        runSteps (s, { { "frame dragged by hand", hostGives ({ 1000, 600 }), { 0, 20, 1000, 559 } },
+                       { "panel shown", panel, { 0, 0, 888, 691 } },
+                       { "panel hidden", panel, { 0, 0, 1000, 559 } } });
+    }
 }
 
-TEST_F (HostWindowTest, AHostIsJudgedByWhatItGivesHoweverLateOrInHoweverManySteps)
+TEST_F (EditorSizeTest, AHostIsJudgedByWhatItGivesHoweverLateOrInHoweverManySteps)
 {
     Session s (juce::AudioProcessor::wrapperType_LV2, HostWindow::keeps, fullHd);
     runSteps (s, { { "panel shown", panel, { 0, 0, 911, 709 } },
@@ -257,7 +269,7 @@ TEST_F (HostWindowTest, AHostIsJudgedByWhatItGivesHoweverLateOrInHoweverManyStep
                    { "the area back", hostGives ({ 1054, 820 }), { 0, 0, 1054, 820 } } });
 }
 
-TEST_F (HostWindowTest, AnEmbeddedEditorsWindowAnnouncesItsLimitsAndTheSizeItAsksAHostToGrowTo)
+TEST_F (EditorSizeTest, AnEmbeddedEditorsWindowAnnouncesItsLimitsAndTheSizeItAsksAHostToGrowTo)
 {
     Session s (juce::AudioProcessor::wrapperType_LV2, HostWindow::follows, fullHd);
     const auto expectAnnounces = [&s] (juce::Point<long> min, juce::Point<long> max, juce::Point<long> natural)
@@ -288,7 +300,7 @@ TEST_F (HostWindowTest, AnEmbeddedEditorsWindowAnnouncesItsLimitsAndTheSizeItAsk
     expectAnnounces (smallest, display, { 911, 709 });
 }
 
-TEST_F (HostWindowTest, ASizeAHostGivesIsFilledByTheEditorAtItsRatioCentredNeverPastIt)
+TEST_F (EditorSizeTest, ASizeAHostGivesIsFilledByTheEditorAtItsRatioCentredNeverPastIt)
 {
     const struct { const char* name; juce::Point<int> given; juce::Rectangle<int> expected; } cases[] {
         { "taller", { 911, 709 }, { 0, 100, 911, 509 } },
@@ -308,7 +320,7 @@ TEST_F (HostWindowTest, ASizeAHostGivesIsFilledByTheEditorAtItsRatioCentredNever
     }
 }
 
-TEST_F (HostWindowTest, OnlyAnLV2HostIsToldTheUserResizesTheEditorWithItsCornerAlone)
+TEST_F (EditorSizeTest, OnlyAnLV2HostIsToldTheUserResizesTheEditorWithItsCornerAlone)
 {
     const struct { const char* name; Wrapper wrapper; bool resizableByHost; } cases[] {
         { "LV2", juce::AudioProcessor::wrapperType_LV2, false },
