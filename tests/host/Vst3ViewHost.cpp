@@ -84,6 +84,8 @@ namespace
             view->onSize (&rect);
         }
 
+        void giveSize (Size size) override { resizeTo (size.width, size.height); }
+
         tresult PLUGIN_API resizeView (IPlugView* requester, ViewRect* newSize) override
         {
             if (requester != view || newSize == nullptr)
@@ -190,11 +192,6 @@ namespace
         // Lives on the stack for the whole run.
         uint32 PLUGIN_API addRef() override { return 1; }
         uint32 PLUGIN_API release() override { return 1; }
-    };
-
-    struct Size
-    {
-        int width = 0, height = 0;
     };
 } // namespace
 
