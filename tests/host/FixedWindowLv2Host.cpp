@@ -349,9 +349,10 @@ int main (int argc, char** argv)
     }
 
     //==============================================================================
-    // The size the user set: at first the design size, as a fresh home stores none.
+    // The size the user set: at first the design size, as a fresh home stores none; but a window
+    // the host keeps is the user's, as one a host restores at the size a user left it.
     auto designHeight = panelHidden;
-    std::optional<UserSize> user = UserSize { { (int) designWidth, (int) panelHidden } };
+    std::optional<UserSize> user = answer == Answer::never ? UserSize { *opening, true } : UserSize { { (int) designWidth, (int) panelHidden } };
     auto view = host.settle ("opened", designHeight, stepChecks (host, rules, designHeight, user));
 
     auto grewOnDragOut = false;
