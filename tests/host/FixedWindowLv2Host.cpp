@@ -1,16 +1,29 @@
-// A small LV2 host that embeds the editor in an X window of a fixed size and never answers the
-// editor's resize requests, as some hosts' plug-in windows do; it checks, after each step, that
-// the editor stays inside that window at its design aspect ratio, centred.
+// A small LV2 host that embeds the editor in an X window of its own, answers the editor's resize
+// requests as it is told (by default never, as some hosts' plug-in windows do) and checks, after
+// each step, that the editor stays inside that window at its design aspect ratio, centred, at the
+// size a user gets there.
 //
 //   K715FixedWindowHost LV2-BUNDLE-DIR PLUGIN-URI WIDTHxHEIGHT [--steps]
+//                       [--answer never|at-once|late|two-step] [--by-hand WIDTHxHEIGHT]
 //
-// Opens the editor in a window of that size and checks it; with --steps it then shows, hides and
+// Opens the editor in a window of that size and checks it. With --steps it then shows, hides and
 // shows the analyser panel and drags the editor's corner out and back, through the X server
-// (XTest) as a user would. After each step it waits up to 4 s for the editor to settle, then
-// checks the plug-in's X windows (geometry) and the drawn editor (the bounding box of the
-// window's non-black pixels). Writes a PNG per step into $K715_HOST_SCREENSHOTS when that is set
-// and ImageMagick's import is installed. The plug-in's home and documents folders come from the
-// environment (HOME, K715_SHARED_DOCUMENTS): give it fresh ones.
+// (XTest) as a user would. With --by-hand (and the answer never) the host then resizes its window
+// and the plug-in's in it to that size, as a user does by hand, shows and hides the panel in it,
+// and closes and reopens the editor in it.
+//
+// --answer: how ui:resize is answered. never keeps the window's size; at-once, late (1.5 s after
+// the request, past the editor's own wait) and two-step give the window the size asked for, and
+// the plug-in's window in it what its size hints (WM_NORMAL_HINTS) allow, centred, as GTK's suil
+// does; two-step first does that in the window's old size (the plug-in's window centred at a
+// negative offset where its minimum exceeds the window) and grows the window 300 ms later.
+//
+// After each step it waits for the editor to settle (up to 4 s after the step or the host's last
+// answer), then checks the plug-in's X windows (geometry: inside the host's window, one of them
+// covering it) and the drawn editor (the bounding box of the window's non-black pixels: inside,
+// at its ratio, centred, at the size expected). Writes a PNG per step into $K715_HOST_SCREENSHOTS
+// when that is set and ImageMagick's import is installed. The plug-in's home and documents
+// folders come from the environment (HOME, K715_SHARED_DOCUMENTS): give it fresh ones.
 //
 // Exits 0 when every check holds, 1 when one fails, 77 (skipped) without an X display or XTest.
 
@@ -29,6 +42,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -63,8 +77,40 @@ namespace
     //==============================================================================
     struct Host : EmbeddingWindow
     {
+        const LV2UI_Descriptor* editor = nullptr;
+        std::string uri, bundle;
+        const LV2_Feature* const* uiFeatures = nullptr;
+
         LV2UI_Handle ui = nullptr;
+        Window pluginWindow = 0;
         const LV2UI_Idle_Interface* idle = nullptr;
+
+        /** Instantiates the editor in the window and waits up to 10 s for its first picture. */
+        bool openEditor()
+        {
+            LV2UI_Widget widget = nullptr;
+            ui = editor->instantiate (editor, uri.c_str(), bundle.c_str(), [] (LV2UI_Controller, uint32_t, uint32_t, uint32_t, const void*) {},
+                                      nullptr, &widget, uiFeatures);
+            if (ui == nullptr)
+                return false;
+            pluginWindow = (Window) widget;
+            idle = editor->extension_data != nullptr
+                       ? static_cast<const LV2UI_Idle_Interface*> (editor->extension_data (LV2_UI__idleInterface))
+                       : nullptr;
+
+            for (int i = 0; i < 100 && look().drawn.isEmpty(); ++i)
+                pump (milliseconds (100));
+            return true;
+        }
+
+        void closeEditor()
+        {
+            editor->cleanup (ui);
+            ui = nullptr;
+            pluginWindow = 0;
+            idle = nullptr;
+            XSync (display, False);
+        }
 
         /** Lets the editor run for that long, calling its idle as hosts do every 30 ms. */
         void pump (milliseconds duration) override
@@ -79,24 +125,151 @@ namespace
                     XEvent event;
                     XNextEvent (display, &event);
                 }
+                giveDueAnswers();
                 std::this_thread::sleep_for (milliseconds (30));
             } while (Clock::now() < end);
         }
+
+        /** The window's size, which the window system is told it keeps. */
+        void setWindowSize (Size size)
+        {
+            width = size.width;
+            height = size.height;
+            XSizeHints hints {};
+            hints.flags = PMinSize | PMaxSize;
+            hints.min_width = hints.max_width = width;
+            hints.min_height = hints.max_height = height;
+            XSetWMNormalHints (display, window, &hints);
+            XResizeWindow (display, window, (unsigned) width, (unsigned) height);
+        }
+
+        /** suil's size allocation: the window takes the size, the plug-in's window in it what
+            its size hints allow, centred. */
+        void giveSize (Size size) override
+        {
+            setWindowSize (size);
+            if (pluginWindow == 0)
+                return;
+
+            auto w = width, h = height;
+            XSizeHints hints {};
+            long supplied = 0;
+            if (XGetWMNormalHints (display, pluginWindow, &hints, &supplied) != 0)
+            {
+                if ((hints.flags & PMaxSize) != 0)
+                {
+                    w = std::min (w, hints.max_width);
+                    h = std::min (h, hints.max_height);
+                }
+                if ((hints.flags & PMinSize) != 0)
+                {
+                    w = std::max (w, hints.min_width);
+                    h = std::max (h, hints.min_height);
+                }
+            }
+            XMoveResizeWindow (display, pluginWindow, (width - w) / 2, (height - h) / 2, (unsigned) w, (unsigned) h);
+            XSync (display, False);
+        }
+
+        /** The user resizes the host's window: the plug-in's window in it takes all of it. */
+        void resizeByHand (Size size)
+        {
+            setWindowSize (size);
+            XMoveResizeWindow (display, pluginWindow, 0, 0, (unsigned) width, (unsigned) height);
+            XSync (display, False);
+        }
     };
+
+    //==============================================================================
+    /** What a step does: clicks the panel switch, drags the corner by (x, y), resizes the host's
+        window by hand to the size given, or closes the editor and opens it again. */
+    enum class Act
+    {
+        panelSwitch,
+        cornerDrag,
+        byHand,
+        reopen
+    };
+
+    struct Step
+    {
+        Act act;
+        int x = 0, y = 0;
+        const char* name = "";   // a panel switch is named by what it shows
+    };
+
+    constexpr Step panelAndCornerSteps[] {
+        { Act::panelSwitch },
+        { Act::panelSwitch },
+        { Act::panelSwitch },
+        { Act::cornerDrag, 200, 112, "corner dragged out" },
+        { Act::cornerDrag, -200, -112, "corner dragged back" },
+    };
+
+    constexpr Step byHandSteps[] {
+        { Act::byHand, 0, 0, "resized by hand" },
+        { Act::panelSwitch },
+        { Act::panelSwitch },
+        { Act::panelSwitch },
+        { Act::reopen, 0, 0, "closed and reopened" },
+    };
+
+    /** A step's own checks: the plug-in's window covers the host's, and the editor is drawn at
+        the size the user set. */
+    Check stepChecks (const Host& host, const SizeRules& rules, double designHeight, std::optional<UserSize> user)
+    {
+        return [&host, sizes = host.sizeChecks (rules, designHeight, user)] (const View& view)
+        {
+            auto found = host.coverProblems (view);
+            for (auto& problem : sizes (view))
+                found.push_back (std::move (problem));
+            return found;
+        };
+    }
 } // namespace
 
 int main (int argc, char** argv)
 {
-    int width = 0, height = 0;
-    if (argc < 4 || std::sscanf (argv[3], "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0)
+    const auto usage = [argv]
     {
-        std::fprintf (stderr, "usage: %s LV2-BUNDLE-DIR PLUGIN-URI WIDTHxHEIGHT [--steps]\n", argv[0]);
+        std::fprintf (stderr, "usage: %s LV2-BUNDLE-DIR PLUGIN-URI WIDTHxHEIGHT [--steps] [--answer never|at-once|late|two-step]"
+                              " [--by-hand WIDTHxHEIGHT (with the answer never)]\n", argv[0]);
         return 2;
+    };
+    const auto opening = argc >= 4 ? sizeNamed (argv[3]) : std::nullopt;
+    if (! opening.has_value())
+        return usage();
+
+    auto withSteps = false;
+    auto answer = Answer::never;
+    std::string answerName = "never";
+    std::optional<Size> byHand;
+    for (int i = 4; i < argc; ++i)
+    {
+        const std::string option = argv[i];
+        const char* value = i + 1 < argc ? argv[i + 1] : "";
+        if (option == "--steps")
+            withSteps = true;
+        else if (option == "--answer" && answerNamed (value).has_value())
+        {
+            answer = *answerNamed (value);
+            answerName = argv[++i];
+        }
+        else if (option == "--by-hand" && sizeNamed (value).has_value())
+        {
+            byHand = sizeNamed (value);
+            ++i;
+        }
+        else
+            return usage();
     }
+    if (byHand.has_value() && answer != Answer::never)
+        return usage();
+
     const std::string bundle = std::filesystem::path (argv[1]).string() + "/", uri = argv[2];
-    const bool withSteps = argc > 4 && std::strcmp (argv[4], "--steps") == 0;
 
     Host host;
+    host.answer = answer;
     if (const auto* missing = host.openDisplay())
         return skip (missing);
 
@@ -139,32 +312,24 @@ int main (int argc, char** argv)
     }
 
     //==============================================================================
-    // The fixed window: black, so that only the editor draws other colours in it.
+    // The host's window: black, so that only the editor draws other colours in it.
     const int screen = DefaultScreen (host.display);
-    host.width = width;
-    host.height = height;
-    const auto screenText = std::to_string (DisplayWidth (host.display, screen)) + "x" + std::to_string (DisplayHeight (host.display, screen));
-    const auto windowText = std::to_string (width) + "x" + std::to_string (height);
-    host.label = screenText + ", " + windowText + " window";
-    host.fileLabel = screenText + "-" + windowText;
-    host.window = XCreateSimpleWindow (host.display, RootWindow (host.display, screen), 0, 0, (unsigned) width, (unsigned) height, 0,
+    const SizeRules rules { { DisplayWidth (host.display, screen), DisplayHeight (host.display, screen) } };
+    host.label = rules.screen.text() + ", " + opening->text() + " window" + (answer != Answer::never ? ", answered " + answerName : "");
+    host.fileLabel = rules.screen.text() + "-" + opening->text() + (answer != Answer::never ? "-" + answerName : "");
+    host.window = XCreateSimpleWindow (host.display, RootWindow (host.display, screen), 0, 0, (unsigned) opening->width, (unsigned) opening->height, 0,
                                        BlackPixel (host.display, screen), BlackPixel (host.display, screen));
-    XSizeHints hints {};
-    hints.flags = PMinSize | PMaxSize;
-    hints.min_width = hints.max_width = width;
-    hints.min_height = hints.max_height = height;
-    XSetWMNormalHints (host.display, host.window, &hints);
+    host.setWindowSize (*opening);
     XStoreName (host.display, host.window, "K715 fixed window host");
     XMapWindow (host.display, host.window);
     XSync (host.display, False);
 
-    // ui:resize only records what the editor asks for: this window keeps its size.
+    // ui:resize records what the editor asks for; the host answers as it was told, two steps
+    // starting in the window's size as it is.
     LV2UI_Resize resize { &host, [] (LV2UI_Feature_Handle handle, int w, int h)
     {
         auto& self = *static_cast<Host*> (handle);
-        ++self.resizeRequests;
-        self.requestedWidth = w;
-        self.requestedHeight = h;
+        self.requested ({ w, h }, self.windowSize());
         return 0;
     } };
     const LV2_Options_Option noOptions[] { { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr } };
@@ -173,63 +338,89 @@ int main (int argc, char** argv)
                       uiOptionsFeature { LV2_OPTIONS__options, (void*) noOptions };
     const LV2_Feature* uiFeatures[] { &instanceFeature, &parentFeature, &mapFeature, &unmapFeature, &resizeFeature, &idleFeature, &uiOptionsFeature, nullptr };
 
-    LV2UI_Widget widget = nullptr;
-    host.ui = editor->instantiate (editor, uri.c_str(), bundle.c_str(), [] (LV2UI_Controller, uint32_t, uint32_t, uint32_t, const void*) {},
-                                   nullptr, &widget, uiFeatures);
-    if (host.ui == nullptr)
+    host.editor = editor;
+    host.uri = uri;
+    host.bundle = bundle;
+    host.uiFeatures = uiFeatures;
+    if (! host.openEditor())
     {
         std::printf ("FAIL: the editor did not instantiate\n");
         return 1;
     }
-    host.idle = editor->extension_data != nullptr ? static_cast<const LV2UI_Idle_Interface*> (editor->extension_data (LV2_UI__idleInterface)) : nullptr;
 
     //==============================================================================
-    // Up to 10 s for the editor's first picture, then the steps.
-    for (int i = 0; i < 100 && host.look().drawn.isEmpty(); ++i)
-        host.pump (milliseconds (100));
+    // The size the user set: at first the design size, as a fresh home stores none; but a window
+    // the host keeps is the user's, as one a host restores at the size a user left it.
+    auto designHeight = panelHidden;
+    std::optional<UserSize> user = answer == Answer::never ? UserSize { *opening, true } : UserSize { { (int) designWidth, (int) panelHidden } };
+    auto view = host.settle ("opened", designHeight, stepChecks (host, rules, designHeight, user));
 
-    auto view = host.settle ("opened", panelHidden);
-    if (withSteps)
+    auto grewOnDragOut = false;
+    const auto take = [&] (const Step& step)
     {
-        struct Step
+        std::string name = step.name;
+        std::string whyNot;
+        switch (step.act)
         {
-            const char* name;
-            double designHeightAfter;
-            int dragX, dragY;   // a drag of the corner, else a click on the panel switch
-        };
-        constexpr Step steps[] {
-            { "panel shown", panelShown, 0, 0 },
-            { "panel hidden", panelHidden, 0, 0 },
-            { "panel shown again", panelShown, 0, 0 },
-            { "corner dragged out", panelShown, 200, 112 },
-            { "corner dragged back", panelShown, -200, -112 },
-        };
-
-        auto designHeight = panelHidden;
-        auto grewOnDragOut = false;
-        for (const auto& step : steps)
-        {
-            const auto isDrag = step.dragX != 0 || step.dragY != 0;
-            const auto done = isDrag ? host.dragCorner (view, designHeight, step.dragX, step.dragY) : host.clickPanelSwitch (view, designHeight);
-            if (! done)
+            case Act::panelSwitch:
             {
-                host.fail (step.name, isDrag ? "the editor's resize corner is outside the window: no drag" : "the panel switch is outside the window: no click");
+                if (! host.clickPanelSwitch (view, designHeight))
+                    whyNot = "the panel switch is outside the window: no click";
+                const auto after = designHeight == panelShown ? panelHidden : panelShown;
+                if (user.has_value())
+                    user->panelSwitched (designHeight, after);
+                designHeight = after;
+                name = after == panelShown ? "panel shown" : "panel hidden";
+                if (user.has_value() && user->isWindow)
+                    name += " in the window resized by hand";
                 break;
             }
-
-            const auto before = view.drawn;
-            view = host.settle (step.name, step.designHeightAfter);
-            designHeight = step.designHeightAfter;
-            // Dragged out, the editor grows only where the window has room; dragged back, it
-            // returns from what it grew and never grows.
-            if (step.dragX > 0)
-                grewOnDragOut = view.drawn.w > before.w;
-            if (step.dragX < 0 && (grewOnDragOut ? view.drawn.w >= before.w : view.drawn.w > before.w))
-                host.fail (step.name, "the editor is " + view.drawn.text() + " after " + before.text());
+            case Act::cornerDrag:
+                if (! host.dragCorner (view, designHeight, step.x, step.y))
+                    whyNot = "the editor's resize corner is outside the window: no drag";
+                user.reset();
+                break;
+            case Act::byHand:
+                host.waitPastRequests();
+                host.resizeByHand (*byHand);
+                name += " to " + byHand->text();
+                user = UserSize { *byHand, true };
+                break;
+            case Act::reopen:
+                host.closeEditor();
+                if (! host.openEditor())
+                    whyNot = "the editor did not instantiate again";
+                break;
         }
-    }
+        if (! whyNot.empty())
+        {
+            host.fail (name, whyNot);
+            return false;
+        }
 
-    editor->cleanup (host.ui);
+        const auto before = view.drawn;
+        view = host.settle (name, designHeight, stepChecks (host, rules, designHeight, user));
+
+        // Dragged out, the editor grows only where the window has room; dragged back, it
+        // returns from what it grew and never grows.
+        if (step.act == Act::cornerDrag && step.x > 0)
+            grewOnDragOut = view.drawn.w > before.w;
+        if (step.act == Act::cornerDrag && step.x < 0 && (grewOnDragOut ? view.drawn.w >= before.w : view.drawn.w > before.w))
+            host.fail (name, "the editor is " + view.drawn.text() + " after " + before.text());
+        return true;
+    };
+
+    if (withSteps)
+        for (const auto& step : panelAndCornerSteps)
+            if (! take (step))
+                break;
+    if (byHand.has_value())
+        for (const auto& step : byHandSteps)
+            if (! take (step))
+                break;
+
+    if (host.ui != nullptr)
+        host.closeEditor();
     plugin->cleanup (instance);
     XDestroyWindow (host.display, host.window);
     XCloseDisplay (host.display);
@@ -239,6 +430,7 @@ int main (int argc, char** argv)
         std::printf ("%s: %d check(s) failed\n", host.label.c_str(), host.failures);
         return 1;
     }
-    std::printf ("%s: the editor stays inside the window at its ratio, centred\n", host.label.c_str());
+    std::printf ("%s: the editor stays inside the window at its ratio, centred, at the sizes expected\n", host.label.c_str());
     return 0;
 }
+

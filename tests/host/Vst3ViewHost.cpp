@@ -2,19 +2,22 @@
 // other ratios, as a host does while its user drags the plug-in window's frame (onSize without
 // checkSizeConstraint), then shows and hides the analyser panel and drags the editor's resize
 // corner; after each step it checks that the editor drawn stays inside the window at its design
-// aspect ratio, centred.
+// aspect ratio, centred, at the size a user gets there.
 //
-//   K715Vst3ViewHost VST3-BINARY answer|refuse WIDTHxHEIGHT...
+//   K715Vst3ViewHost VST3-BINARY never|at-once|late|two-step [WIDTHxHEIGHT...]
 //
-// The window opens at the view's own size and is then given each size in turn; the last one is
-// the size the panel and corner steps start from. The plug-in's requests to resize its view
-// (IPlugFrame::resizeView) are answered by resizing the window and calling onSize with that size,
-// except while the panel is shown and hidden with "refuse", which keeps the window's size. The
-// host's loop (IRunLoop) polls the file descriptors the plug-in registers and calls its timers.
-// After each step it waits up to 4 s for the editor to settle, then checks the plug-in's X
-// windows (geometry) and the drawn editor (the bounding box of the window's non-black pixels).
-// Writes a PNG per step into $K715_HOST_SCREENSHOTS when that is set and ImageMagick's import is
-// installed. The plug-in's home and documents folders come from the environment (HOME,
+// The window opens at the view's own size and is then given each size in turn; the last one (or
+// the opening size) is the size the panel and corner steps start from. The plug-in's requests to
+// resize its view (IPlugFrame::resizeView) are answered by resizing the window and calling onSize
+// with that size: at once while the sizes are given, then as the answer says: never (refused, the
+// window keeps its size, while the panel is shown and hidden; the corner's are answered at once),
+// at once, late (1.5 s after the request, past the editor's own wait) or in two steps (a size
+// between the old and the asked at once, the asked 300 ms later). The host's loop (IRunLoop)
+// polls the file descriptors the plug-in registers and calls its timers. After each step it waits
+// for the editor to settle (up to 4 s after the step or the host's last answer), then checks the
+// plug-in's X windows (geometry) and the drawn editor (the bounding box of the window's non-black
+// pixels). Writes a PNG per step into $K715_HOST_SCREENSHOTS when that is set and ImageMagick's
+// import is installed. The plug-in's home and documents folders come from the environment (HOME,
 // K715_SHARED_DOCUMENTS): give it fresh ones.
 //
 // Exits 0 when every check holds, 1 when one fails, 77 (skipped) without an X display or XTest.
@@ -56,7 +59,6 @@ namespace
     struct Host : EmbeddingWindow, IPlugFrame, Linux::IRunLoop
     {
         IPlugView* view = nullptr;
-        bool answersResizeRequests = true;
 
         struct EventHandler
         {
@@ -74,28 +76,33 @@ namespace
 
         //==============================================================================
         /** Resizes the window and tells the view, as a host does when its user drags the window's frame. */
-        void resizeTo (int newWidth, int newHeight)
+        void resizeTo (Size size)
         {
-            width = newWidth;
-            height = newHeight;
+            width = size.width;
+            height = size.height;
             XResizeWindow (display, window, (unsigned) width, (unsigned) height);
             XSync (display, False);
             ViewRect rect { 0, 0, width, height };
             view->onSize (&rect);
         }
 
+        void giveSize (Size size) override
+        {
+            if (! (size == windowSize()))
+                resizeTo (size);
+        }
+
         tresult PLUGIN_API resizeView (IPlugView* requester, ViewRect* newSize) override
         {
             if (requester != view || newSize == nullptr)
                 return kInvalidArgument;
-            ++resizeRequests;
-            requestedWidth = newSize->getWidth();
-            requestedHeight = newSize->getHeight();
-            if (! answersResizeRequests)
-                return kResultFalse;
-            if (requestedWidth != width || requestedHeight != height)
-                resizeTo (requestedWidth, requestedHeight);
-            return kResultTrue;
+            const Size asked { newSize->getWidth(), newSize->getHeight() };
+            requested (asked, { (width + asked.width) / 2, (height + asked.height) / 2 });
+
+            // At once is within the request, as hosts that size their window to it do.
+            if (answer == Answer::atOnce)
+                giveDueAnswers();
+            return answer == Answer::never ? kResultFalse : kResultTrue;
         }
 
         //==============================================================================
@@ -169,6 +176,7 @@ namespace
                     XEvent event;
                     XNextEvent (display, &event);
                 }
+                giveDueAnswers();
             } while (Clock::now() < end);
         }
 
@@ -191,31 +199,21 @@ namespace
         uint32 PLUGIN_API addRef() override { return 1; }
         uint32 PLUGIN_API release() override { return 1; }
     };
-
-    struct Size
-    {
-        int width = 0, height = 0;
-    };
 } // namespace
 
 int main (int argc, char** argv)
 {
+    const auto answer = argc >= 3 ? answerNamed (argv[2]) : std::nullopt;
     std::vector<Size> sizes;
     for (int i = 3; i < argc; ++i)
+        if (const auto size = sizeNamed (argv[i]))
+            sizes.push_back (*size);
+    if (argc < 3 || sizes.size() != (size_t) (argc - 3) || ! answer.has_value())
     {
-        Size size;
-        if (std::sscanf (argv[i], "%dx%d", &size.width, &size.height) != 2 || size.width <= 0 || size.height <= 0)
-            sizes.clear();
-        else
-            sizes.push_back (size);
-    }
-    if (argc < 4 || sizes.size() != (size_t) (argc - 3) || (std::strcmp (argv[2], "answer") != 0 && std::strcmp (argv[2], "refuse") != 0))
-    {
-        std::fprintf (stderr, "usage: %s VST3-BINARY answer|refuse WIDTHxHEIGHT...\n", argv[0]);
+        std::fprintf (stderr, "usage: %s VST3-BINARY never|at-once|late|two-step [WIDTHxHEIGHT...]\n", argv[0]);
         return 2;
     }
     const std::string binary = argv[1];
-    const bool refusesPanelRequests = std::strcmp (argv[2], "refuse") == 0;
 
     Host host;
     if (const auto* missing = host.openDisplay())
@@ -290,7 +288,8 @@ int main (int argc, char** argv)
     ViewRect opening { 0, 0, 911, 509 };
     host.view->getSize (&opening);
     const int screen = DefaultScreen (host.display);
-    const auto screenText = std::to_string (DisplayWidth (host.display, screen)) + "x" + std::to_string (DisplayHeight (host.display, screen));
+    const SizeRules rules { { DisplayWidth (host.display, screen), DisplayHeight (host.display, screen) } };
+    const auto screenText = rules.screen.text();
     host.width = opening.getWidth();
     host.height = opening.getHeight();
     host.window = XCreateSimpleWindow (host.display, RootWindow (host.display, screen), 0, 0, (unsigned) host.width, (unsigned) host.height, 0,
@@ -299,8 +298,8 @@ int main (int argc, char** argv)
     XMapWindow (host.display, host.window);
     XSync (host.display, False);
 
-    host.label = screenText + ", resize requests " + (refusesPanelRequests ? "refused" : "answered") + " at the panel";
-    host.fileLabel = screenText + "-" + argv[2];
+    host.label = screenText + ", resize requests answered " + argv[2] + " from the panel on";
+    host.fileLabel = screenText + "-" + argv[2] + (sizes.empty() ? "" : "-" + sizes.back().text());
     host.view->setFrame (&host);
     if (host.view->attached ((void*) host.window, kPlatformTypeX11EmbedWindowID) != kResultTrue)
     {
@@ -308,36 +307,45 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    // Up to 10 s for the editor's first picture, then the sizes a user gives the window's frame.
+    // Up to 10 s for the editor's first picture, at the design size (a fresh home stores none),
+    // then the sizes a user gives the window's frame, each filled at the editor's ratio.
+    host.answer = Answer::atOnce;
     for (int i = 0; i < 100 && host.look().drawn.isEmpty(); ++i)
         host.pump (milliseconds (100));
-    auto view = host.settle ("opened at " + std::to_string (host.width) + "x" + std::to_string (host.height), panelHidden);
+    auto view = host.settle ("opened at " + host.windowSize().text(), panelHidden,
+                             host.sizeChecks (rules, panelHidden, UserSize { { (int) designWidth, (int) panelHidden } }));
 
     for (const auto& size : sizes)
     {
-        const auto step = "given " + std::to_string (size.width) + "x" + std::to_string (size.height);
+        const auto step = "given " + size.text();
         const auto requestsBefore = host.resizeRequests;
-        host.resizeTo (size.width, size.height);
-        view = host.settle (step, panelHidden);
+        host.waitPastRequests();
+        host.resizeTo (size);
+        view = host.settle (step, panelHidden, host.sizeChecks (rules, panelHidden, UserSize { size, true }));
         if (host.resizeRequests != requestsBefore)
-            std::printf ("note (%s): the view asked for %dx%d after it was given %dx%d\n", step.c_str(), host.requestedWidth,
-                         host.requestedHeight, size.width, size.height);
+            std::printf ("note (%s): the view asked for %dx%d after it was given %s\n", step.c_str(), host.requestedWidth,
+                         host.requestedHeight, size.text().c_str());
     }
 
     //==============================================================================
-    // The analyser panel shown and hidden, its requests answered or refused, then the resize
-    // corner dragged out and back, its requests answered.
+    // The analyser panel shown and hidden, its requests answered as told: in a host that sizes
+    // its window to what the editor asks, the width the frame was given is kept. Then the
+    // resize corner dragged out and back, its requests answered (at once where the panel's were
+    // refused).
     const auto before = view.drawn;
-    const auto windowBefore = std::to_string (host.width) + "x" + std::to_string (host.height);
-    host.answersResizeRequests = ! refusesPanelRequests;
+    const auto windowBefore = host.windowSize().text();
+    UserSize user { largestInside (host.windowSize(), panelHidden) };
+    host.answer = *answer;
     if (! host.clickPanelSwitch (view, panelHidden))
         host.fail ("panel shown", "the panel switch is outside the window: no click");
     else
     {
-        view = host.settle ("panel shown in " + windowBefore, panelShown);
+        user.panelSwitched (panelHidden, panelShown);
+        view = host.settle ("panel shown in " + windowBefore, panelShown, host.sizeChecks (rules, panelShown, user));
         if (host.clickPanelSwitch (view, panelShown))
         {
-            view = host.settle ("panel hidden", panelHidden);
+            user.panelSwitched (panelShown, panelHidden);
+            view = host.settle ("panel hidden", panelHidden, host.sizeChecks (rules, panelHidden, user));
             if (std::abs (view.drawn.w - before.w) > 1 || std::abs (view.drawn.h - before.h) > 1)
                 host.fail ("panel hidden", "the editor is " + view.drawn.text() + ", not back at its size before the panel, " + before.text());
         }
@@ -345,17 +353,19 @@ int main (int argc, char** argv)
             host.fail ("panel hidden", "the panel switch is outside the window: no click");
     }
 
-    host.answersResizeRequests = true;
+    if (host.answer == Answer::never)
+        host.answer = Answer::atOnce;
+    const auto cornerChecks = host.sizeChecks (rules, panelHidden, std::nullopt);
     const auto beforeDrag = view.drawn;
     if (host.dragCorner (view, panelHidden, 200, 112))
     {
-        view = host.settle ("corner dragged out", panelHidden);
+        view = host.settle ("corner dragged out", panelHidden, cornerChecks);
         const auto grown = view.drawn;
         if (grown.w <= beforeDrag.w)
             host.fail ("corner dragged out", "the editor did not grow: " + grown.text() + " after " + beforeDrag.text());
         if (host.dragCorner (view, panelHidden, -200, -112))
         {
-            view = host.settle ("corner dragged back", panelHidden);
+            view = host.settle ("corner dragged back", panelHidden, cornerChecks);
             if (std::abs (view.drawn.w - beforeDrag.w) > 2 || std::abs (view.drawn.h - beforeDrag.h) > 2)
                 host.fail ("corner dragged back", "the editor is " + view.drawn.text() + ", not back at " + beforeDrag.text());
         }
