@@ -257,9 +257,11 @@ namespace LAFs
         return l;
     }
 
-    juce::Slider::SliderLayout SliderLAF::getSliderLayout (juce::Slider&)
+    juce::Slider::SliderLayout SliderLAF::getSliderLayout (juce::Slider& s)
     {
-        const auto w = (int) sliderSize.width, h = (int) sliderSize.height;
+        // The slider's own size: JUCE asks from inside setBounds, before the owner fits the look,
+        // and keeps the answer until the slider's next resize.
+        const auto w = s.getWidth(), h = s.getHeight();
         juce::Slider::SliderLayout layout;
         layout.sliderBounds = { 0, 0, w, h };
 

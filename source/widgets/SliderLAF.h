@@ -53,6 +53,7 @@ namespace LAFs
         void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPosProportional,
                                float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
         juce::Label* createSliderTextBox (juce::Slider&) override;
+        /** The slider's area and its value box's, from the slider's own size. */
         juce::Slider::SliderLayout getSliderLayout (juce::Slider&) override;
         void fillTextEditorBackground (juce::Graphics&, int width, int height, juce::TextEditor&) override;
         void drawTextEditorOutline (juce::Graphics&, int, int, juce::TextEditor&) override {}

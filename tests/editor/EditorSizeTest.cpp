@@ -1,5 +1,6 @@
 #include "editor/PluginEditor.h"
 #include "helpers/ComponentHelpers.h"
+#include "helpers/ImageHelpers.h"
 #include "helpers/ProcessorHelpers.h"
 #include "helpers/WindowHints.h"
 
@@ -342,4 +343,19 @@ TEST_F (EditorSizeTest, OnlyAnLV2HostIsToldTheUserResizesTheEditorWithItsCornerA
             EXPECT_EQ (editor.isResizable(), c.resizableByHost && ! areas.empty());
         }
     }
+}
+
+TEST_F (EditorSizeTest, TheOutputDisplayShowsItsValueAfterTheFirstSizesOfAVst3Host)
+{
+    Session s (juce::AudioProcessor::wrapperType_VST3, HostWindow::follows, fullHd);
+    auto& editor = *s.editor;
+    auto& display = *editor.mainPanel.findSlider (pMainOutSldr);
+    const auto picture = [&editor, &display] { return editor.createComponentSnapshot (editor.getLocalArea (&display, display.getLocalBounds())); };
+    const auto shown = picture();
+    ASSERT_TRUE (test_helpers::anyPixel (shown, [] (juce::Colour pixel) { return pixel == juce::Colours::limegreen; }));
+
+    // Ardour's first sizes for a view that has drawn: 1 x 1, then its own.
+    runSteps (s, { { "1 x 1", hostGives ({ 1, 1 }), { 0, 0, 1, 1 } },
+                   { "its own size", hostGives ({ 911, 509 }), { 0, 0, 911, 509 } } });
+    EXPECT_TRUE (test_helpers::samePixels (picture(), shown));
 }

@@ -1,4 +1,5 @@
 #include "helpers/ComponentHelpers.h"
+#include "helpers/ImageHelpers.h"
 #include "widgets/ArtworkCatalogue.h"
 #include "widgets/ArtworkImages.h"
 #include "widgets/SliderLAF.h"
@@ -22,17 +23,20 @@ namespace
             look.stepped = isStepped;
             look.threeZone = zones;
             look.setupLAF (type);
-            slider.setBounds (0, 0, width, height);
-            look.sliderSize = { (float) width, (float) height };
-            look.imageSize = look.sliderSize;
-            look.imageCentre = { width * 0.5f, height * 0.5f };
-            look.needsAttach = true;
+            place (width, height);
             paint();
         }
 
         ~PlacedSlider() { slider.setLookAndFeel (nullptr); }
 
         juce::Image paint() { return test_helpers::paintToImage (slider); }
+
+        /** The slider's size set, then the look fitted to it, in the panel's order. */
+        void place (int width, int height)
+        {
+            slider.setBounds (0, 0, width, height);
+            look.fitTo (slider);
+        }
 
         juce::MouseEvent event (int x, int y, juce::ModifierKeys mods)
         {
@@ -237,6 +241,28 @@ TEST (SliderLook, TheOutputDisplayShowsItsValueUnlessBeingEdited)
     EXPECT_TRUE (test_helpers::anyPixel (display.paint(), [] (juce::Colour pixel) { return pixel.withAlpha (1.0f) == juce::Colours::limegreen; }));
 }
 
+TEST (SliderLook, TheOutputDisplayDrawsAtASizeAsItDidWhateverSizeItHadInBetween)
+{
+    // A host's first sizes (a 1 x 1 window, then its own) lay the panel out twice between two paints.
+    struct Case { const char* name; int width, height; };
+    const Case between[] { { "nothing", 0, 0 }, { "larger", 116, 34 }, { "smaller", 29, 8 } };
+    const auto isLimeGreen = [] (juce::Colour pixel) { return pixel.withAlpha (1.0f) == juce::Colours::limegreen; };
+
+    for (const auto& c : between)
+    {
+        SCOPED_TRACE (c.name);
+        PlacedSlider display (SliderLAF::OutputDisplay, -12.0, 12.0, 0.01, 58, 17, juce::Slider::TextBoxBelow);
+        display.look.editableValue = 1;
+        display.place (58, 17);
+        const auto before = display.paint();
+        ASSERT_TRUE (test_helpers::anyPixel (before, isLimeGreen));
+
+        display.place (c.width, c.height);
+        display.place (58, 17);
+        EXPECT_TRUE (test_helpers::samePixels (display.paint(), before));
+    }
+}
+
 TEST (SliderLook, AFrameStaysUndistortedWhateverHeightItIsGiven)
 {
     PlacedSlider knob (SliderLAF::SmallKnob, 0.0, 1.0, 0.0, 59, 59);
@@ -258,16 +284,16 @@ TEST (SliderLook, TextBoxBoundsFollowTheKind)
                            Case { SliderLAF::OutputDisplay, { 38, -10, 65, 200 } }, Case { SliderLAF::BigKnob, { -3, 170, 107, 20 } } })
     {
         SliderLAF look (c.type, juce::Slider::TextBoxBelow);
-        look.sliderSize = { 100.0f, 200.0f };
         juce::Slider slider;
+        slider.setSize (100, 200);
         const auto layout = look.getSliderLayout (slider);
         EXPECT_EQ (layout.textBoxBounds, c.box) << c.type;
         EXPECT_EQ (layout.sliderBounds, juce::Rectangle<int> (0, 0, 100, 200));
     }
 
     SliderLAF hidden (SliderLAF::BigKnob, juce::Slider::NoTextBox);
-    hidden.sliderSize = { 100.0f, 200.0f };
     juce::Slider slider;
+    slider.setSize (100, 200);
     EXPECT_EQ (hidden.getSliderLayout (slider).textBoxBounds, juce::Rectangle<int> (100, 200, 1, 1));
 }
 
