@@ -401,6 +401,42 @@ namespace HostTest
 
         bool isInside (double x, double y) const { return x >= 0.0 && y >= 0.0 && x < width && y < height; }
 
+        /** Whether the output level display (top right, beside the menu switch) shows its number:
+            lime-green pixels, which its frame has none of. */
+        bool showsOutputLevel (const View& view, double designHeight) const
+        {
+            constexpr double displayX = 814.0, displayY = 4.0, displayW = 58.0, displayH = 17.0; // design units
+            const auto scale = view.scale (designHeight);
+            const auto x = view.drawn.x + (int) (displayX * scale), y = view.drawn.y + (int) (displayY * scale);
+            const auto w = std::min ((int) (displayW * scale), width - x), h = std::min ((int) (displayH * scale), height - y);
+            if (x < 0 || y < 0 || w <= 0 || h <= 0)
+                return false;
+
+            XImage* image = XGetImage (display, window, x, y, (unsigned) w, (unsigned) h, AllPlanes, ZPixmap);
+            if (image == nullptr)
+                return false;
+
+            const auto channel = [] (unsigned long pixel, unsigned long mask)
+            {
+                while (mask != 0 && (mask & 1) == 0)
+                {
+                    mask >>= 1;
+                    pixel >>= 1;
+                }
+                return (int) (pixel & mask);
+            };
+            auto found = false;
+            for (int row = 0; row < h && ! found; ++row)
+                for (int column = 0; column < w && ! found; ++column)
+                {
+                    const auto pixel = XGetPixel (image, column, row);
+                    const auto r = channel (pixel, image->red_mask), g = channel (pixel, image->green_mask), b = channel (pixel, image->blue_mask);
+                    found = g > r + 60 && g > b + 60;
+                }
+            XDestroyImage (image);
+            return found;
+        }
+
         /** Waits for the editor to pass the checks (those of every step and the step's own) and
             hold still for half a second, past its own wait for an answer to its last request and
             with no answer of the host's pending (it may be larger for a moment after it asked to

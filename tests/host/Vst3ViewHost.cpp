@@ -2,7 +2,8 @@
 // other ratios, as a host does while its user drags the plug-in window's frame (onSize without
 // checkSizeConstraint), then shows and hides the analyser panel and drags the editor's resize
 // corner; after each step it checks that the editor drawn stays inside the window at its design
-// aspect ratio, centred, at the size a user gets there.
+// aspect ratio, centred, at the size a user gets there, and at the opening that the output level
+// display shows its number.
 //
 //   K715Vst3ViewHost VST3-BINARY never|at-once|late|two-step [WIDTHxHEIGHT...]
 //
@@ -312,8 +313,15 @@ int main (int argc, char** argv)
     host.answer = Answer::atOnce;
     for (int i = 0; i < 100 && host.look().drawn.isEmpty(); ++i)
         host.pump (milliseconds (100));
+
+    // Ardour gives a view that has drawn 1x1, then its size; the output level shows after that too.
+    const auto openedAt = host.windowSize();
+    host.resizeTo ({ 1, 1 });
+    host.resizeTo (openedAt);
     auto view = host.settle ("opened at " + host.windowSize().text(), panelHidden,
                              host.sizeChecks (rules, panelHidden, UserSize { { (int) designWidth, (int) panelHidden } }));
+    if (! host.showsOutputLevel (view, panelHidden))
+        host.fail ("opened", "the output level display beside the menu switch shows no number");
 
     for (const auto& size : sizes)
     {
