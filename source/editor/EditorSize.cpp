@@ -47,6 +47,12 @@ double EditorSize::aspectRatio() const noexcept
     return (double) (DesignSize::width / processor.designHeight);
 }
 
+juce::Point<int> EditorSize::heldAtRatio (juce::Point<int> area) const
+{
+    const auto held = window_size::centredInside ({ area.x, area.y }, aspectRatio());
+    return { held.getWidth(), held.getHeight() };
+}
+
 window_size::Limits EditorSize::limits() const
 {
     return window_size::limitsFor (processor.designHeight, displayAreas != nullptr ? displayAreas() : window_size::DisplayAreas());
@@ -78,8 +84,7 @@ juce::Point<double> EditorSize::sizeToStore() const
     if (! wantedSize.fillsHostWindow)
         return wantedSize.size;
 
-    const auto held = window_size::centredInside ({ juce::roundToInt (wantedSize.size.x), juce::roundToInt (wantedSize.size.y) }, aspectRatio());
-    return { (double) held.getWidth(), (double) held.getHeight() };
+    return heldAtRatio ({ juce::roundToInt (wantedSize.size.x), juce::roundToInt (wantedSize.size.y) }).toDouble();
 }
 
 void EditorSize::store()
@@ -193,8 +198,7 @@ void EditorSize::hostGave (juce::Point<int> area)
         return;
     }
 
-    const auto held = window_size::centredInside ({ area.x, area.y }, aspectRatio());
-    wantedSize = { { (double) held.getWidth(), (double) held.getHeight() }, false };
+    wantedSize = { heldAtRatio (area).toDouble(), false };
 }
 
 juce::Rectangle<int> EditorSize::drawnIn (juce::Rectangle<int> area) const

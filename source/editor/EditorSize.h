@@ -131,6 +131,8 @@ private:
 
     bool isInHost() const noexcept;
     bool isLV2() const noexcept;
+    /** The largest size of the design ratio inside an area (no limits). */
+    juce::Point<int> heldAtRatio (juce::Point<int> area) const;
     /** The area the host gives the editor: for an LV2 the window the host embeds the wrapper's
         window in, else the wrapper's component; none outside a host or where it is empty. */
     std::optional<juce::Point<int>> hostArea() const;
