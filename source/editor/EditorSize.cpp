@@ -169,6 +169,10 @@ bool EditorSize::answersRequest (juce::Point<int> area) const
     if (! request.has_value())
         return false;
 
+    // After the wait a host's answer gives what was asked; a step on the way is the user's.
+    if (request->waitOver)
+        return area == request->size;
+
     const auto from = request->from.value_or (juce::Point<int>());
     const auto between = [] (int x, int a, int b) { return x >= juce::jmin (a, b) && x <= juce::jmax (a, b); };
     return between (area.x, from.x, request->size.x) && between (area.y, from.y, request->size.y);
@@ -288,8 +292,11 @@ void EditorSize::waitForAnswer()
 
 void EditorSize::timerCallback()
 {
+    // A host asked to grow has answered once it has room for the size asked (one that never
+    // shrinks may give more); one asked for less is followed until the wait ends.
     const auto area = hostArea();
-    const auto answered = answerShown || ! request.has_value() || area == request->size
+    const auto grown = growing && request.has_value() && area.has_value() && area->x >= request->size.x && area->y >= request->size.y;
+    const auto answered = answerShown || ! request.has_value() || area == request->size || grown
                           || juce::Time::getMillisecondCounterHiRes() - waitStartedMs >= (double) hostAnswerMs;
 
     if (answered)
@@ -301,6 +308,13 @@ void EditorSize::timerCallback()
 void EditorSize::hostAnswered()
 {
     stopTimer();
+
+    // What the host gave while the editor waited answers the request; from now on only what it asked.
+    if (const auto area = hostArea())
+        hostGave (*area);
+    if (request.has_value())
+        request->waitOver = true;
+
     const auto grew = std::exchange (growing, false);
     announceLimits();
 

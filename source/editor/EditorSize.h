@@ -22,9 +22,10 @@ class PluginProcessor;
     - In a host it draws the largest size of its ratio inside the area given and no larger than
       what it asked, centred; an LV2 editor's window takes the host's whole area around it.
 
-    A size a host gives is the user's unless it answers the editor's last request: an area that
-    lies between the one the request found and the size asked, however late or in however many
-    steps it arrives. What a host does in answer is never taken for the user's.
+    A size a host gives is the user's unless it answers the editor's last request: while the editor
+    waits, an area between the one the request found and the size asked (a host answering in
+    steps); after it, the size asked itself, however late it comes. What a host does in answer is
+    never taken for the user's.
 
     Note: message thread only. */
 class EditorSize : private juce::ComponentListener,
@@ -127,6 +128,7 @@ private:
     {
         std::optional<juce::Point<int>> from;   // the host's area when it was made
         juce::Point<int> size;
+        bool waitOver = false;                  // from then on only the size asked answers it
     };
 
     bool isInHost() const noexcept;

@@ -262,6 +262,15 @@ TEST_F (EditorSizeTest, AHostIsJudgedByWhatItGivesHoweverLateOrInHoweverManyStep
                    { "kept", answered, { 0, 0, 911, 709 } },
                    { "grown a second later", hostGives ({ 1054, 820 }), { 0, 0, 1054, 820 } } });
 
+    // A request the host never answers (it never shrinks) is over once the wait is: a window changed
+    // by hand to a size between the two is the user's, filled.
+    runSteps (s, { { "corner back", corner ({ 911, 709 }), { 0, 0, 911, 709 } },
+                   { "the window kept", answered, { 71, 55, 911, 709 } },
+                   { "enlarged by hand, a little", hostGives ({ 1000, 760 }), { 11, 0, 977, 760 } } });
+    EXPECT_TRUE (s.editor->windowSize.wanted().fillsHostWindow);
+    runSteps (s, { { "corner", corner ({ 1054, 820 }), { 11, 0, 1054, 820 } },
+                   { "grown", hostGives ({ 1054, 820 }), { 0, 0, 1054, 820 } } });
+
     // Through all of it the user asked for a size and the host answered: no window of the user's.
     EXPECT_FALSE (s.editor->windowSize.wanted().fillsHostWindow);
 
