@@ -102,11 +102,18 @@ wait_for_size() {
     return 1
 }
 
-# wait_for_wider W: up to 10 s for the editor to grow wider than W.
+# on_ratio DESIGN-HEIGHT: the editor is drawn at the ratio 911:DESIGN-HEIGHT, to a pixel's rounding.
+on_ratio() {
+    local expected_height=$(( (ew * $1 + 455) / 911 ))
+    [ $((eh - expected_height)) -le 1 ] && [ $((expected_height - eh)) -le 1 ]
+}
+
+# wait_for_wider W: up to 10 s for the editor to be drawn wider than W at its ratio. Until its host
+# has answered the corner's request, the host's background may show beside it.
 wait_for_wider() {
     for _ in $(seq 50); do
         read_windows
-        [ "$ew" -gt "$1" ] && return 0
+        [ "$ew" -gt "$1" ] && on_ratio 509 && return 0
         sleep 0.2
     done
     return 1
@@ -133,10 +140,7 @@ check_window() {
     read_windows
     [ "$ex" -ge "$hx" ] && [ "$ey" -ge "$hy" ] && [ $((ex + ew)) -le $((hx + hw)) ] && [ $((ey + eh)) -le $((hy + hh)) ] \
         || fail "the editor ${ew}x${eh}+${ex}+${ey} reaches outside the host's window ${hw}x${hh}+${hx}+${hy}"
-    # The aspect ratio to a pixel's rounding.
-    local expected_height=$(( (ew * design_height + 455) / 911 ))
-    [ $((eh - expected_height)) -le 1 ] && [ $((expected_height - eh)) -le 1 ] \
-        || fail "the editor ${ew}x${eh} is off the ratio 911:$design_height"
+    on_ratio "$design_height" || fail "the editor ${ew}x${eh} is off the ratio 911:$design_height"
     local announced min_w min_h max_w max_h base_w base_h
     announced=$(hints "$editor")
     read -r min_w min_h max_w max_h base_w base_h <<<"$announced"
