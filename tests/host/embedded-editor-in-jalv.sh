@@ -2,9 +2,11 @@
 # The LV2 editor embedded by a real host: jalv.gtk3 (GTK 3, which embeds the editor's X11 window
 # through suil) on a virtual display of each size below, with a dummy JACK server and fresh home
 # and documents folders. Shows and hides the analyser panel, drags the editor's corner out and
-# back, and checks after each step, by the windows' geometry and size hints: the editor is back at
-# the size it had, keeps its aspect ratio, lies wholly inside the host's window, and announces its
-# size as its natural size between its minimum and maximum; and jalv reports no size warning.
+# back, enlarges jalv's window by hand and shows and hides the panel in it, and checks after each
+# step, by the windows' geometry and size hints: the editor is back at the size it had, fills the
+# window enlarged by hand at its ratio within 90 % of the screen, keeps its aspect ratio, lies
+# wholly inside the host's window, and announces its size as its natural size between its minimum
+# and maximum; and jalv reports no size warning.
 #
 #   tests/host/embedded-editor-in-jalv.sh LV2-BUNDLE-DIR PLUGIN-URI
 #
@@ -102,11 +104,18 @@ wait_for_size() {
     return 1
 }
 
-# wait_for_wider W: up to 10 s for the editor to grow wider than W.
+# on_ratio DESIGN-HEIGHT: the editor is drawn at the ratio 911:DESIGN-HEIGHT, to a pixel's rounding.
+on_ratio() {
+    local expected_height=$(( (ew * $1 + 455) / 911 ))
+    [ $((eh - expected_height)) -le 1 ] && [ $((expected_height - eh)) -le 1 ]
+}
+
+# wait_for_wider W: up to 10 s for the editor to be drawn wider than W at its ratio. Until its host
+# has answered the corner's request, the host's background may show beside it.
 wait_for_wider() {
     for _ in $(seq 50); do
         read_windows
-        [ "$ew" -gt "$1" ] && return 0
+        [ "$ew" -gt "$1" ] && on_ratio 509 && return 0
         sleep 0.2
     done
     return 1
@@ -127,16 +136,50 @@ wait_for_change() {
     return 1
 }
 
+# plugin_area: "X Y W H" of jalv's plug-in area, the window that holds the editor's.
+plugin_area() {
+    geometry "$(xwininfo -children -id "$editor" | awk '/Parent window id/ {print $4}')"
+}
+
+# fitted W H DESIGN-HEIGHT: "W H", the largest size of the design ratio inside an area of W x H,
+# held by one factor between the design size (shrunk into 90 % of the screen where it does not
+# fit) and 90 % of the screen.
+fitted() {
+    awk -v aw="$1" -v ah="$2" -v dh="$3" -v sw="${screen%x*}" -v sh="${screen#*x}" 'BEGIN {
+        r = 911 / dh
+        w = (aw < ah * r) ? aw : ah * r
+        max_w = (0.9 * sw < 0.9 * sh * r) ? 0.9 * sw : 0.9 * sh * r
+        min_w = (911 < max_w) ? 911 : max_w
+        w = (w < min_w) ? min_w : (w > max_w) ? max_w : w
+        printf "%d %d\n", w + 0.5, w / r + 0.5 }'
+}
+
+# near A B: A and B differ by 2 px at most.
+near() {
+    [ $(($1 - $2)) -le 2 ] && [ $(($2 - $1)) -le 2 ]
+}
+
+# wait_for_fill W H: up to 10 s for the editor to be drawn at W x H in the middle of jalv's
+# plug-in area, each to 2 px.
+wait_for_fill() {
+    local ax ay aw ah
+    for _ in $(seq 50); do
+        read_windows
+        read -r ax ay aw ah < <(plugin_area)
+        near "$ew" "$1" && near "$eh" "$2" \
+            && near $((ex - ax)) $((ax + aw - ex - ew)) && near $((ey - ay)) $((ay + ah - ey - eh)) && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
 # The checks that hold after every step.
 check_window() {
     local design_height=$1
     read_windows
     [ "$ex" -ge "$hx" ] && [ "$ey" -ge "$hy" ] && [ $((ex + ew)) -le $((hx + hw)) ] && [ $((ey + eh)) -le $((hy + hh)) ] \
         || fail "the editor ${ew}x${eh}+${ex}+${ey} reaches outside the host's window ${hw}x${hh}+${hx}+${hy}"
-    # The aspect ratio to a pixel's rounding.
-    local expected_height=$(( (ew * design_height + 455) / 911 ))
-    [ $((eh - expected_height)) -le 1 ] && [ $((expected_height - eh)) -le 1 ] \
-        || fail "the editor ${ew}x${eh} is off the ratio 911:$design_height"
+    on_ratio "$design_height" || fail "the editor ${ew}x${eh} is off the ratio 911:$design_height"
     local announced min_w min_h max_w max_h base_w base_h
     announced=$(hints "$editor")
     read -r min_w min_h max_w max_h base_w base_h <<<"$announced"
@@ -223,6 +266,39 @@ for screen in 1920x1080 1366x768; do
     step="corner dragged back"
     drag_corner -143 -80
     wait_for_size "$start_w" "$start_h" || fail "the corner dragged back left the editor at ${ew}x${eh}, not ${start_w}x${start_h}"
+    check_window 509
+
+    # jalv's window enlarged by hand, wider than the editor ever asked to be: the editor fills its
+    # plug-in area at its ratio, through the panel shown and hidden, within 90 % of the screen.
+    step="window enlarged by hand"
+    read_windows
+    read -r ax ay aw ah < <(plugin_area)
+    area_w=$((${screen%x*} * 85 / 100)) area_h=$((${screen#*x} * 85 / 100))
+    xdotool windowsize "$host" "$area_w" $((area_h + ay - hy))
+    for _ in $(seq 25); do
+        read -r ax ay aw ah < <(plugin_area)
+        [ "$aw $ah" = "$area_w $area_h" ] && break
+        sleep 0.2
+    done
+    [ "$aw $ah" = "$area_w $area_h" ] || fail "jalv's plug-in area is ${aw}x${ah}, not ${area_w}x${area_h}"
+    read -r fill_w fill_h < <(fitted "$area_w" "$area_h" 509)
+    wait_for_fill "$fill_w" "$fill_h" \
+        || fail "the editor ${ew}x${eh}+${ex}+${ey} does not fill the area ${aw}x${ah}+${ax}+${ay} at ${fill_w}x${fill_h}"
+    check_window 509
+
+    step="panel shown in the enlarged window"
+    click_panel_switch 509
+    read -r panel_w panel_h < <(fitted "$area_w" "$area_h" 709)
+    wait_for_fill "$panel_w" "$panel_h" \
+        || fail "the editor ${ew}x${eh}+${ex}+${ey} does not fill the area ${area_w}x${area_h} at ${panel_w}x${panel_h}"
+    [ $((ew * 10)) -le $((${screen%x*} * 9)) ] && [ $((eh * 10)) -le $((${screen#*x} * 9)) ] \
+        || fail "the editor ${ew}x${eh} is larger than 90 % of the screen"
+    check_window 709
+
+    step="panel hidden in the enlarged window"
+    click_panel_switch 709
+    wait_for_fill "$fill_w" "$fill_h" \
+        || fail "the editor ${ew}x${eh}+${ex}+${ey} does not fill the area ${area_w}x${area_h} at ${fill_w}x${fill_h}"
     check_window 509
 
     step="end"
