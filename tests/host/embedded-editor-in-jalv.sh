@@ -10,7 +10,7 @@
 #
 #   tests/host/embedded-editor-in-jalv.sh LV2-BUNDLE-DIR PLUGIN-URI
 #
-# Exits 77 (skipped) with the reason where jalv.gtk3, jackd, Xvfb or xdotool is missing.
+# Exits 77 (skipped) with the reason where jalv.gtk3, jackd, Xvfb, xdotool, xwininfo, xprop or ImageMagick is missing.
 set -euo pipefail
 
 bundle=${1:?"usage: $0 LV2-BUNDLE-DIR PLUGIN-URI"}
