@@ -468,6 +468,49 @@ TEST_F (PresetBarTest, SaveWritesTheStateIntoTheSelectedPresetOnly)
     EXPECT_TRUE (warnings.isEmpty());
 }
 
+TEST_F (PresetBarTest, ANameEntryWhoseNamesAreInAnotherCaseIsTheOneASaveUpdates)
+{
+    const struct { const char* name; const char* written; } forms[] {
+        { "the id's name", "ID=\"ov_k715_presetname\" value=\"" },
+        { "the value's name", "id=\"ov_k715_presetname\" VALUE=\"" },
+        { "both names", "Id=\"ov_k715_presetname\" vALUE=\"" },
+    };
+
+    for (const auto& form : forms)
+    {
+        SCOPED_TRACE (form.name);
+        bar.reset();
+        processor = std::make_unique<PluginProcessor>();
+        storeLoadedPreset (2);
+        setPlainValue (*processor, pTremorGainSldr, 12.5f);
+        const auto ours = test_helpers::stateOf (*processor);
+        auto text = juce::String::fromUTF8 (static_cast<const char*> (ours.getData()) + 8, (int) ours.getSize() - 9);
+        ASSERT_TRUE (text.contains ("id=\"ov_k715_presetname\" value=\"B\""));
+        text = text.replace ("value=\"B\"", "value=\"old\"");
+        const auto loaded = test_helpers::frameText (text.replace ("id=\"ov_k715_presetname\" value=\"", form.written).toStdString());
+
+        auto& b = open(); // B selected, as the state holds
+        processor->setStateInformation (loaded.getData(), (int) loaded.getSize());
+        b.buttonClicked (&b.saveButton);
+        EXPECT_TRUE (warnings.isEmpty());
+
+        int numNameEntries = 0;
+        for (const auto& child : processor->apvts.state)
+            numNameEntries += child.getNumProperties() > 0 && child.getProperty (child.getPropertyName (0)).toString() == Globals::pPresetName ? 1 : 0;
+        EXPECT_EQ (numNameEntries, 1);
+        EXPECT_EQ (entry (Globals::pPresetName).toString(), "B");
+
+        // The save over B and the live state both load again, with the name.
+        for (const auto& saved : { test_helpers::bytesOf (folder.getChildFile ("B" + Globals::PresetExtention)), test_helpers::stateOf (*processor) })
+        {
+            PluginProcessor reader;
+            reader.setStateInformation (saved.getData(), (int) saved.getSize());
+            EXPECT_EQ (plainValueOf (reader, pTremorGainSldr), 12.5f);
+            EXPECT_EQ (reader.getEXTRAState (Globals::pPresetName, Globals::pEXTRATree).toString(), "B");
+        }
+    }
+}
+
 TEST_F (PresetBarTest, ASaveThatCannotWriteSaysSoAndKeepsTheMarkerAndTheName)
 {
     storeLoadedPreset (3);
