@@ -12,7 +12,10 @@
 // message thread only tries. Every prepare, the host's or the editor's, holds the prepare lock,
 // so two never overlap. The latency is reported with none of these locks held: JUCE's wrappers may
 // tell the host at once, on the reporting thread, and a host may then wait for a thread of its own
-// that is preparing meanwhile.
+// that is preparing meanwhile. Reports take turns, and a prepare returns with its latency in place:
+// it waits for a report under way on another thread, and takes the turn from one held up after
+// telling the host (whose host may be waiting for that very prepare); a host that prepares in its
+// listener, on the thread that told it, has the report made at once.
 
 #include "GuardedParameters.h"
 #include "LatestBlock.h"
@@ -202,9 +205,19 @@ private:
     void restoreMissingOrBadParameterValues (juce::ValueTree& newState) const;
     /** prepareToPlay's work. Note: with the prepare lock held. */
     void prepareHoldingTheLock (double sampleRate, int maximumExpectedSamplesPerBlock);
+    enum class LatencyReport
+    {
+        mayBeLeftToTheOneReporting, // a report under way on another thread makes it
+        inPlaceOnReturn             // a prepare's: getLatencySamples() gives it when the call returns
+    };
     /** Tells the host the chain's latency when it changed. Note: any thread but the render thread,
         with none of the processor's locks held. */
-    void reportLatency();
+    void reportLatency (LatencyReport kind);
+    /** Reports the chain's latency, then again while this thread reports and another is wanted. */
+    void makeLatencyReports (juce::Thread::ThreadID self);
+    /** Waits while reporter reports: false once another thread or none reports (reporter then
+        says which), true when it has been held up after telling the host. */
+    bool waitWhileReporting (juce::Thread::ThreadID& reporter) const;
     /** Gives both chains a parameter's current value; prepare's pass over every parameter. */
     void pushCurrentValue (const juce::String& identifier, const std::atomic<float>& value);
     void processSlice (juce::AudioBuffer<float>& hostBuffer, int startSample, int numSamples);
@@ -230,7 +243,9 @@ private:
     std::array<std::atomic<float>, 4> publishedMeterLevels {};
     std::atomic<double> preparedSampleRate { 0.0 };
     std::atomic<bool> redDotTimerRunning { false };
-    std::atomic<bool> latencyReportWanted { false }, latencyReporting { false };
+    std::atomic<bool> latencyReportWanted { false };
+    std::atomic<juce::Thread::ThreadID> latencyReporter { nullptr }; // the thread reporting, if any
+    std::atomic<juce::uint32> latencyReportsStarted { 0 };           // tells a report that moves from one held up
     int mainInputChannels = 2; // render-thread copy of the main input bus's channel count
 
     /** Sets presetModified while the marker timer runs. Note: any thread. */
