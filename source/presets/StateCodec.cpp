@@ -723,6 +723,12 @@ namespace state_codec
             return xml;
         }
 
+        /** The text of a state: the declaration, then the element on one line. */
+        void writeText (juce::OutputStream& out, const juce::XmlElement& xml)
+        {
+            xml.writeTo (out, juce::XmlElement::TextFormat().singleLine());
+        }
+
         std::unique_ptr<juce::XmlElement> decodeBlock (const void* data, size_t numBytes, Names names, TextLayout* layout)
         {
             if (data == nullptr || numBytes <= headerSize)
@@ -759,6 +765,22 @@ namespace state_codec
         }
     } // namespace
 
+    size_t textBytesOf (const juce::XmlElement& xml)
+    {
+        // Counts what would be written, without holding it.
+        struct ByteCounter : juce::OutputStream
+        {
+            void flush() override {}
+            bool setPosition (juce::int64) override { return false; }
+            juce::int64 getPosition() override { return (juce::int64) numBytes; }
+            bool write (const void*, size_t n) override { numBytes += n; return true; }
+            size_t numBytes = 0;
+        } counter;
+
+        writeText (counter, xml);
+        return counter.numBytes;
+    }
+
     bool isSafeToParse (const char* text, size_t numBytes, Names names)
     {
         ReaderInput input;
@@ -773,11 +795,11 @@ namespace state_codec
             juce::MemoryOutputStream out (block, false);
             out.writeInt ((int) magic);
             out.writeInt (0);
-            xml.writeTo (out, juce::XmlElement::TextFormat().singleLine());
+            writeText (out, xml);
             out.writeByte (0);
         }
 
-        const auto textLength = juce::ByteOrder::swapIfBigEndian ((juce::uint32) (block.getSize() - headerSize - 1));
+        const auto textLength = juce::ByteOrder::swapIfBigEndian ((juce::uint32) (block.getSize() - frameBytes));
         block.copyFrom (&textLength, 4, sizeof (textLength));
         return block;
     }

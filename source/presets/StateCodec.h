@@ -13,8 +13,11 @@
     first: it recurses once per nested element and trusts its input to be valid UTF-8. */
 namespace state_codec
 {
-    /** Longer texts are not states and are never parsed; larger preset files are never read. */
+    /** Longer texts are not states and are never parsed. */
     inline constexpr size_t maxBytes = 8 * 1024 * 1024;
+
+    /** The bytes a block holds besides its text: the magic, the length and the zero byte. */
+    inline constexpr size_t frameBytes = 9;
 
     /** Elements nested deeper than this (the root being 1) are not states and are never parsed.
         A state is two levels deep. */
@@ -60,6 +63,10 @@ namespace state_codec
 
     /** The element as a binary XML state. */
     juce::MemoryBlock encode (const juce::XmlElement& xml);
+
+    /** The length of the text encode() writes for the element (its block less frameBytes): what it
+        holds with every value escaped as JUCE's writer escapes it. */
+    size_t textBytesOf (const juce::XmlElement& xml);
 
     /** The element held by a binary XML state, or null when the bytes are too short, carry another
         magic, a length that is not positive, or text that is not safe to parse or does not parse.

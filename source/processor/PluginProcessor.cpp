@@ -732,31 +732,37 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     const juce::ScopedLock lock (stateLock);
 
-    const auto xml = decodeOwnState (data, (size_t) juce::jmax (0, sizeInBytes));
+    const auto newState = stateFrom (data, (size_t) juce::jmax (0, sizeInBytes));
 
-    if (xml == nullptr)
+    if (! newState.isValid())
         return;
 
-    auto newState = juce::ValueTree::fromXml (*xml);
-    restoreMissingOrBadParameterValues (newState);
     apvts.replaceState (newState);
     undoManager.clearUndoHistory();
 }
 
 bool PluginProcessor::acceptsState (const void* data, size_t numBytes) const
 {
-    return decodeOwnState (data, numBytes) != nullptr;
+    return stateFrom (data, numBytes).isValid();
 }
 
-std::unique_ptr<juce::XmlElement> PluginProcessor::decodeOwnState (const void* data, size_t numBytes) const
+juce::ValueTree PluginProcessor::stateFrom (const void* data, size_t numBytes) const
 {
-    auto xml = state_codec::decode (data, numBytes);
+    const auto xml = state_codec::decode (data, numBytes);
 
     // Our root's name, not the live tree's type, which would need the state lock.
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (Globals::PluginNameInPresetFile))
-        return nullptr;
+        return {};
 
-    return xml;
+    auto state = juce::ValueTree::fromXml (*xml);
+    restoreMissingOrBadParameterValues (state);
+
+    // The writer escapes what it writes (a quote takes six bytes): a state whose save would not be
+    // read again is not taken, or the next load would fall back to the defaults.
+    if (const auto saved = state.createXml(); saved == nullptr || state_codec::textBytesOf (*saved) > maxStateTextBytes)
+        return {};
+
+    return state;
 }
 
 void PluginProcessor::restoreMissingOrBadParameterValues (juce::ValueTree& newState) const

@@ -24,6 +24,7 @@
 #include "../dsp/IRProcessor.h"
 #include "../dsp/Stk.h"
 #include "../dsp/SubProcessor.h"
+#include "../presets/StateCodec.h"
 #include "../shared/FIFOClasses.h"
 #include "../shared/Globals.h"
 #include "../shared/ParameterTable.h"
@@ -77,9 +78,14 @@ public:
 
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
-    /** Whether setStateInformation takes the bytes: false when they do not decode or hold another
-        product's state. Note: any thread; the bytes are only read. */
+    /** Whether setStateInformation takes the bytes: false when they do not decode, hold another
+        product's state, or hold more than a save may. Note: any thread; the bytes are only read. */
     bool acceptsState (const void* data, size_t numBytes) const;
+
+    /** The longest text a save of a state that setStateInformation takes may have: short enough
+        that what the plug-in writes into a state after loading it (every parameter's value at its
+        longest, its own settings entries, a preset's name) leaves the save within what is read. */
+    static constexpr size_t maxStateTextBytes = state_codec::maxBytes - 64 * 1024;
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
@@ -200,8 +206,9 @@ private:
     /** Tells the host and the controls the value held by every parameter whose listeners were
         told a value it refused or cut since the last call. Note: message thread. */
     void announceRefusedValues();
-    /** The state the bytes hold, or null when they hold none of ours. */
-    std::unique_ptr<juce::XmlElement> decodeOwnState (const void* data, size_t numBytes) const;
+    /** The state the bytes hold, with every parameter's value; invalid when they hold none of
+        ours, or one whose save would be longer than maxStateTextBytes. */
+    juce::ValueTree stateFrom (const void* data, size_t numBytes) const;
     void restoreMissingOrBadParameterValues (juce::ValueTree& newState) const;
     /** prepareToPlay's work. Note: with the prepare lock held. */
     void prepareHoldingTheLock (double sampleRate, int maximumExpectedSamplesPerBlock);
