@@ -15,13 +15,13 @@ namespace
     bool namesThePreset (const juce::ValueTree& child)
     {
         return child.getType().toString().equalsIgnoreCase (Globals::pEXTRATree)
-            && child.getProperty (idProperty).toString() == Globals::pPresetName;
+            && settings_entry::idOf (child) == Globals::pPresetName;
     }
 
     bool namesThePreset (const juce::XmlElement& child)
     {
         return child.getTagName().equalsIgnoreCase (Globals::pEXTRATree)
-            && child.getStringAttribute (idProperty) == Globals::pPresetName;
+            && settings_entry::idOf (child) == Globals::pPresetName;
     }
 
     /** The rule of the name entry, on a state as XML: the first matching entry takes the name;
@@ -35,8 +35,8 @@ namespace
         {
             if (namesThePreset (*child))
             {
-                child->setAttribute (idProperty, Globals::pPresetName);
-                child->setAttribute (valueProperty, name);
+                child->setAttribute (settings_entry::nameIn (*child, idProperty), Globals::pPresetName);
+                child->setAttribute (settings_entry::nameIn (*child, valueProperty), name);
                 return;
             }
         }
@@ -47,7 +47,7 @@ namespace
     {
         for (const auto& child : state)
             if (namesThePreset (child))
-                return child.getProperty (valueProperty).toString();
+                return child.getProperty (settings_entry::nameIn (child, valueProperty)).toString();
 
         return std::nullopt;
     }
@@ -132,8 +132,8 @@ void PresetManagerGui::setPresetNameIntoParameters (juce::String name)
     {
         if (namesThePreset (child))
         {
-            child.setProperty (idProperty, Globals::pPresetName, &processor.undoManager);
-            child.setProperty (valueProperty, name, &processor.undoManager);
+            child.setProperty (settings_entry::nameIn (child, idProperty), Globals::pPresetName, &processor.undoManager);
+            child.setProperty (settings_entry::nameIn (child, valueProperty), name, &processor.undoManager);
             return;
         }
     }

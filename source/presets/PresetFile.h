@@ -13,8 +13,8 @@
 /** Reading and writing of preset files, shared by everything that touches the presets folder. */
 namespace preset_file
 {
-    /** Larger files are not presets and are never read. */
-    inline constexpr juce::int64 maxPresetFileBytes = (juce::int64) state_codec::maxBytes;
+    /** Larger files are not presets and are never read: any text a state may hold fits, framed. */
+    inline constexpr juce::int64 maxPresetFileBytes = (juce::int64) (state_codec::maxBytes + state_codec::frameBytes);
 
     /** The file's bytes; false (and no bytes) when it cannot be read, is not a regular file (a FIFO
         or a device, also behind a link) or is too large to be a preset. */

@@ -5,7 +5,31 @@ namespace settings_entry
     namespace
     {
         const juce::Identifier idName { "id" }, valueName { "value" };
+    } // namespace
 
+    juce::Identifier nameIn (const juce::ValueTree& entry, const juce::Identifier& name)
+    {
+        for (int i = 0; i < entry.getNumProperties(); ++i)
+            if (const auto held = entry.getPropertyName (i); held.toString().equalsIgnoreCase (name.toString()))
+                return held;
+
+        return name;
+    }
+
+    juce::Identifier nameIn (const juce::XmlElement& entry, const juce::Identifier& name)
+    {
+        for (int i = 0; i < entry.getNumAttributes(); ++i)
+            if (const auto& held = entry.getAttributeName (i); held.equalsIgnoreCase (name.toString()))
+                return held;
+
+        return name;
+    }
+
+    juce::String idOf (const juce::ValueTree& entry) { return entry.getProperty (nameIn (entry, idName)).toString(); }
+    juce::String idOf (const juce::XmlElement& entry) { return entry.getStringAttribute (nameIn (entry, idName)); }
+
+    namespace
+    {
         // The two kinds of tree, seen through the same few operations.
         juce::ValueTree& childrenOf (juce::ValueTree& tree) { return tree; }
         auto childrenOf (juce::XmlElement& xml) { return xml.getChildIterator(); }
@@ -13,34 +37,14 @@ namespace settings_entry
         const juce::ValueTree& nodeOf (const juce::ValueTree& child) { return child; }
         const juce::XmlElement& nodeOf (const juce::XmlElement* child) { return *child; }
 
-        /** "value", in the case the entry holds it in: a second name that differed only in case
-            would make the state malformed. */
-        juce::Identifier valueNameOf (const juce::ValueTree& child)
-        {
-            for (int i = 0; i < child.getNumProperties(); ++i)
-                if (const auto name = child.getPropertyName (i); name.toString().equalsIgnoreCase (valueName.toString()))
-                    return name;
-
-            return valueName;
-        }
-
-        juce::Identifier valueNameOf (const juce::XmlElement& child)
-        {
-            for (int i = 0; i < child.getNumAttributes(); ++i)
-                if (const auto& name = child.getAttributeName (i); name.equalsIgnoreCase (valueName.toString()))
-                    return name;
-
-            return valueName;
-        }
-
         void setValue (juce::ValueTree child, const juce::var& value, juce::UndoManager* undoManager)
         {
-            child.setProperty (valueNameOf (child), value, undoManager);
+            child.setProperty (nameIn (child, valueName), value, undoManager);
         }
 
         void setValue (juce::XmlElement* child, const juce::var& value, juce::UndoManager*)
         {
-            child->setAttribute (valueNameOf (*child), value.toString());
+            child->setAttribute (nameIn (*child, valueName), value.toString());
         }
 
         void append (juce::ValueTree& tree, const juce::String& treeName, const juce::String& key, const juce::var& value,
@@ -89,19 +93,19 @@ namespace settings_entry
 
     bool matches (const juce::ValueTree& child, const juce::String& treeName, const juce::String& key)
     {
-        return child.getType().toString().equalsIgnoreCase (treeName) && child.getProperty (idName).toString().equalsIgnoreCase (key);
+        return child.getType().toString().equalsIgnoreCase (treeName) && idOf (child).equalsIgnoreCase (key);
     }
 
     bool matches (const juce::XmlElement& child, const juce::String& treeName, const juce::String& key)
     {
-        return child.getTagName().equalsIgnoreCase (treeName) && child.getStringAttribute (idName).equalsIgnoreCase (key);
+        return child.getTagName().equalsIgnoreCase (treeName) && idOf (child).equalsIgnoreCase (key);
     }
 
     std::optional<juce::var> read (const juce::ValueTree& tree, const juce::String& treeName, const juce::String& key)
     {
         for (const auto& child : tree)
             if (matches (child, treeName, key))
-                return child.getProperty (valueNameOf (child));
+                return child.getProperty (nameIn (child, valueName));
 
         return std::nullopt;
     }

@@ -136,6 +136,13 @@ namespace state_codec
             {
                 int depth = 0;
 
+                // A UTF-8 byte order mark, which some editors write first, is not the reader's.
+                if (names == Names::ofStates && startsWith ("\xef\xbb\xbf"))
+                {
+                    leaveOut (pos, pos + 3);
+                    pos += 3;
+                }
+
                 if (! skipMarkupSpace() || ! readTag (depth))
                     return false;
 
@@ -161,10 +168,24 @@ namespace state_codec
                     }
                     else if (startsWith ("<?"))
                     {
-                        // The reader skips it with the markup space after it and must then see a
-                        // tag: before text it goes back to the instruction and loops forever.
-                        if (! skipMarkupSpace() || ! at ('<'))
+                        // The reader skips an instruction with the markup space after it and must
+                        // then see a tag: before text it goes back to the instruction and loops
+                        // forever. With the names of states none in an element is given to it.
+                        const auto* instruction = pos;
+
+                        if (names == Names::any)
+                        {
+                            if (! skipMarkupSpace() || ! at ('<'))
+                                return false;
+                        }
+                        else if (! skipPast ("?>", 2))
+                        {
                             return false;
+                        }
+                        else if (leftOutDepth < 0)
+                        {
+                            leaveOut (instruction, pos);
+                        }
                     }
                     else if (startsWith ("<![CDATA["))
                     {
@@ -222,6 +243,10 @@ namespace state_codec
             }();
 
             static bool isNameChar (char c) { return nameChars[(unsigned char) c]; }
+
+            /** Also the bytes of characters outside ASCII, which element and attribute names may
+                hold; the reader is given none of them (see readName). */
+            static bool isMarkupNameChar (char c) { return isNameChar (c) || (unsigned char) c >= 0x80; }
 
             static int digitValue (char c, bool isHex)
             {
@@ -286,16 +311,32 @@ namespace state_codec
                 }
             }
 
+            template <bool (*isInName) (char)>
             bool skipName()
             {
                 const auto* start = pos;
                 const auto* next = pos;
 
-                while (next != end && isNameChar (*next))
+                while (next != end && isInName (*next))
                     ++next;
 
                 pos = next;
                 return pos != start;
+            }
+
+            /** An element's or attribute's name, which is left out when it is not allowed: the
+                reader may take characters outside ASCII for name characters or not, depending on
+                the locale, so a name holding one is never given to it. */
+            bool readName (std::string_view& name, bool isElement, bool& isAllowedName)
+            {
+                const auto* start = pos;
+
+                if (! skipName<isMarkupNameChar>())
+                    return false;
+
+                name = { start, (size_t) (pos - start) };
+                isAllowedName = isAllowed (name, isElement);
+                return ! isAllowedName || std::all_of (name.begin(), name.end(), isNameChar);
             }
 
             /** "&name;", "&#digits;" (up to 12) or "&#xhex;" (up to 8): the forms the reader steps
@@ -335,7 +376,7 @@ namespace state_codec
 
                 const auto* name = pos;
 
-                if (! skipName() || ! at (';'))
+                if (! skipName<isNameChar>() || ! at (';'))
                     return false;
 
                 if (decoded != nullptr)
@@ -428,16 +469,17 @@ namespace state_codec
                 const auto* tagBegin = pos++;
 
                 // The name may follow a gap.
-                if ((pos == end || ! isNameChar (*pos)) && ! skipMarkupSpace())
+                if ((pos == end || ! isMarkupNameChar (*pos)) && ! skipMarkupSpace())
                     return false;
 
-                const auto* tagName = pos;
+                std::string_view tagName;
+                auto isAllowedName = false;
 
-                if (! skipName())
+                if (! readName (tagName, true, isAllowedName))
                     return false;
 
                 const auto isRoot = numElements == 0 && leftOutDepth < 0;
-                const auto isLeftOut = leftOutDepth >= 0 || ! isAllowed ({ tagName, (size_t) (pos - tagName) }, true);
+                const auto isLeftOut = leftOutDepth >= 0 || ! isAllowedName;
 
                 if (isLeftOut && isRoot)
                     return false;
@@ -492,11 +534,11 @@ namespace state_codec
                     }
 
                     const auto* name = pos;
+                    std::string_view attributeName;
 
-                    if (++numNames > maxNames || ! skipName())
+                    if (++numNames > maxNames || ! readName (attributeName, false, isAllowedName))
                         return false;
 
-                    const std::string_view attributeName { name, (size_t) (pos - name) };
                     attributeNames.push_back (attributeName);
 
                     if (! skipMarkupSpace() || ! at ('='))
@@ -508,7 +550,7 @@ namespace state_codec
                         return false;
 
                     const auto* value = pos;
-                    const auto isKept = ! isLeftOut && isAllowed (attributeName, false);
+                    const auto isKept = ! isLeftOut && isAllowedName;
 
                     if (! readQuoted (elementIndex, numAttributes, attributeName, isKept))
                         return false;
@@ -609,8 +651,7 @@ namespace state_codec
 
             kept.append (from, text + numBytes);
 
-            // What is left must be safe on its own: an instruction that came before an element
-            // left out may now come before text.
+            // What is left must be safe on its own, and is walked again.
             ReaderWalk keptWalk (kept.data(), kept.size(), Names::any, nullptr);
 
             if (! keptWalk.accepts())
@@ -682,6 +723,12 @@ namespace state_codec
             return xml;
         }
 
+        /** The text of a state: the declaration, then the element on one line. */
+        void writeText (juce::OutputStream& out, const juce::XmlElement& xml)
+        {
+            xml.writeTo (out, juce::XmlElement::TextFormat().singleLine());
+        }
+
         std::unique_ptr<juce::XmlElement> decodeBlock (const void* data, size_t numBytes, Names names, TextLayout* layout)
         {
             if (data == nullptr || numBytes <= headerSize)
@@ -718,6 +765,22 @@ namespace state_codec
         }
     } // namespace
 
+    size_t textBytesOf (const juce::XmlElement& xml)
+    {
+        // Counts what would be written, without holding it.
+        struct ByteCounter : juce::OutputStream
+        {
+            void flush() override {}
+            bool setPosition (juce::int64) override { return false; }
+            juce::int64 getPosition() override { return (juce::int64) numBytes; }
+            bool write (const void*, size_t n) override { numBytes += n; return true; }
+            size_t numBytes = 0;
+        } counter;
+
+        writeText (counter, xml);
+        return counter.numBytes;
+    }
+
     bool isSafeToParse (const char* text, size_t numBytes, Names names)
     {
         ReaderInput input;
@@ -732,11 +795,11 @@ namespace state_codec
             juce::MemoryOutputStream out (block, false);
             out.writeInt ((int) magic);
             out.writeInt (0);
-            xml.writeTo (out, juce::XmlElement::TextFormat().singleLine());
+            writeText (out, xml);
             out.writeByte (0);
         }
 
-        const auto textLength = juce::ByteOrder::swapIfBigEndian ((juce::uint32) (block.getSize() - headerSize - 1));
+        const auto textLength = juce::ByteOrder::swapIfBigEndian ((juce::uint32) (block.getSize() - frameBytes));
         block.copyFrom (&textLength, 4, sizeof (textLength));
         return block;
     }

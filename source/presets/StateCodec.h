@@ -13,8 +13,11 @@
     first: it recurses once per nested element and trusts its input to be valid UTF-8. */
 namespace state_codec
 {
-    /** Longer texts are not states and are never parsed; larger preset files are never read. */
+    /** Longer texts are not states and are never parsed. */
     inline constexpr size_t maxBytes = 8 * 1024 * 1024;
+
+    /** The bytes a block holds besides its text: the magic, the length and the zero byte. */
+    inline constexpr size_t frameBytes = 9;
 
     /** Elements nested deeper than this (the root being 1) are not states and are never parsed.
         A state is two levels deep. */
@@ -33,11 +36,12 @@ namespace state_codec
         /** Only what states use: the elements K715_Calvara (the state's root), PARAM (a parameter)
             and EXTRA (a settings entry), the attributes id and value, each in any case. Every other
             element (with all it holds) and every other attribute is left out of the text the reader
-            is given, as a later version's additions; a root of any other name is another
-            product's, and its text is refused. The table then never holds more than these,
+            is given, as a later version's additions (their names may hold any character), and so
+            are processing instructions inside the root and a UTF-8 byte order mark before the text;
+            a root of any other name is another product's, and its text is refused. The table then never holds more than these,
             whatever the texts read. */
         ofStates,
-        /** Every name: only for text whose names are known to be few. */
+        /** Every name, and the text as it is: only for text whose names are known to be few. */
         any
     };
 
@@ -60,6 +64,10 @@ namespace state_codec
     /** The element as a binary XML state. */
     juce::MemoryBlock encode (const juce::XmlElement& xml);
 
+    /** The length of the text encode() writes for the element (its block less frameBytes): what it
+        holds with every value escaped as JUCE's writer escapes it. */
+    size_t textBytesOf (const juce::XmlElement& xml);
+
     /** The element held by a binary XML state, or null when the bytes are too short, carry another
         magic, a length that is not positive, or text that is not safe to parse or does not parse.
         Only the bytes present are read when the length field claims more, and the text ends at
@@ -75,9 +83,11 @@ namespace state_codec
         no more than maxNames elements and attributes, no element that repeats an attribute name
         (compared ignoring case, as states compare names) and, with the names of states, a root of
         ours; and when what the reader is given of it is read by juce::XmlDocument without error and
-        without nesting deeper than maxDepth. Text that reader would treat in ways not followed here
-        (a DTD, other "<!" markup, a malformed entity, a reference to a code point that is not a
-        character, non-ASCII characters inside a tag) is refused, also where it is left out.
+        without nesting deeper than maxDepth (given an instruction before text it would loop).
+        Text that reader would treat in ways not followed here (a DTD, other "<!" markup, a
+        malformed entity, a reference to a code point that is not a character, a character
+        outside ASCII in a tag but in a name that is left out) is refused, also where it is left
+        out.
         Note: decode() reads it in time linear in its length; the reader alone would take time
         quadratic in the references within one attribute value. */
     bool isSafeToParse (const char* text, size_t numBytes, Names names = Names::ofStates);

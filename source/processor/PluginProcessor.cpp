@@ -21,6 +21,9 @@ namespace
     constexpr int meterHoldMs = 2000;
     constexpr int analyserFeedMs = 50;
     constexpr int redDotMs = 1000;
+    // A report that has neither ended nor started another for this long has told the host and is
+    // held there; the host may be waiting for the prepare that waits for it.
+    constexpr int latencyReportHeldUpMs = 50;
     constexpr float silenceDb = -100.0f;
 
     /** The largest magnitude of the samples, as AudioBuffer::getMagnitude gives it, with several
@@ -261,7 +264,7 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumExpectedSampl
         prepareHoldingTheLock (sampleRate, maximumExpectedSamplesPerBlock);
     }
 
-    reportLatency();
+    reportLatency (LatencyReport::inPlaceOnReturn);
 }
 
 void PluginProcessor::prepareToPlayAgain()
@@ -271,7 +274,7 @@ void PluginProcessor::prepareToPlayAgain()
         prepareHoldingTheLock (hostSampleRate, hostBlockSize);
     }
 
-    reportLatency();
+    reportLatency (LatencyReport::inPlaceOnReturn);
 }
 
 void PluginProcessor::prepareHoldingTheLock (double sampleRate, int maximumExpectedSamplesPerBlock)
@@ -327,18 +330,83 @@ void PluginProcessor::prepareHoldingTheLock (double sampleRate, int maximumExpec
     }
 }
 
-void PluginProcessor::reportLatency()
+void PluginProcessor::reportLatency (LatencyReport kind)
 {
     latencyReportWanted.store (true);
+    const auto self = juce::Thread::getCurrentThreadId();
+    auto reporter = latencyReporter.load();
 
-    // JUCE keeps the latency in a plain field, so reports take turns; none waits for another; the
-    // one reporting makes every report asked for meanwhile, with the chain's latency of that moment.
-    while (latencyReportWanted.load() && ! latencyReporting.exchange (true))
+    // This thread is reporting already: the host it told came back here, a prepare in its listener.
+    if (reporter == self)
     {
-        while (latencyReportWanted.exchange (false))
-            setLatencySamples (mainChain.getLatencySamples());
+        makeLatencyReports (self);
+        return;
+    }
 
-        latencyReporting.store (false);
+    // JUCE keeps the latency in a plain field, so reports take turns: the one reporting makes every
+    // report asked for meanwhile. A prepare waits for it, unless it is held up after telling the host.
+    for (;;)
+    {
+        if (reporter != nullptr)
+        {
+            if (kind == LatencyReport::mayBeLeftToTheOneReporting)
+                return;
+
+            if (! waitWhileReporting (reporter))
+                continue;
+        }
+
+        if (! latencyReporter.compare_exchange_strong (reporter, self))
+            continue;
+
+        makeLatencyReports (self);
+
+        // Done, unless a prepare took the reports over meanwhile or another is wanted since.
+        if (auto expected = self; ! latencyReporter.compare_exchange_strong (expected, nullptr) || ! latencyReportWanted.load())
+            return;
+
+        reporter = nullptr;
+    }
+}
+
+void PluginProcessor::makeLatencyReports (juce::Thread::ThreadID self)
+{
+    // The first in any case: a report held up may have taken the request of the prepare that took over.
+    do
+    {
+        latencyReportWanted.store (false);
+        latencyReportsStarted.fetch_add (1);
+        setLatencySamples (mainChain.getLatencySamples());
+    }
+    while (latencyReporter.load() == self && latencyReportWanted.load());
+}
+
+bool PluginProcessor::waitWhileReporting (juce::Thread::ThreadID& reporter) const
+{
+    auto reportsSeen = latencyReportsStarted.load();
+    auto stillSinceMs = juce::Time::getMillisecondCounter();
+
+    for (;;)
+    {
+        juce::Thread::sleep (1);
+
+        if (const auto now = latencyReporter.load(); now != reporter)
+        {
+            reporter = now;
+            return false;
+        }
+
+        const auto nowMs = juce::Time::getMillisecondCounter();
+
+        if (const auto started = latencyReportsStarted.load(); started != reportsSeen)
+        {
+            reportsSeen = started;
+            stillSinceMs = nowMs;
+        }
+        else if (nowMs - stillSinceMs >= (juce::uint32) latencyReportHeldUpMs)
+        {
+            return true;
+        }
     }
 }
 
@@ -569,7 +637,7 @@ void PluginProcessor::timerCallback (int timerID)
             if (meterHoldExpired.takeRiseToAnswer())
                 startTimer (MeterHoldTimer, meterHoldMs);
 
-            reportLatency();
+            reportLatency (LatencyReport::mayBeLeftToTheOneReporting);
 
             // A host preparing on a thread of its own is resizing the staging: this tick leaves it
             // to that prepare rather than wait.
@@ -664,31 +732,37 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     const juce::ScopedLock lock (stateLock);
 
-    const auto xml = decodeOwnState (data, (size_t) juce::jmax (0, sizeInBytes));
+    const auto newState = stateFrom (data, (size_t) juce::jmax (0, sizeInBytes));
 
-    if (xml == nullptr)
+    if (! newState.isValid())
         return;
 
-    auto newState = juce::ValueTree::fromXml (*xml);
-    restoreMissingOrBadParameterValues (newState);
     apvts.replaceState (newState);
     undoManager.clearUndoHistory();
 }
 
 bool PluginProcessor::acceptsState (const void* data, size_t numBytes) const
 {
-    return decodeOwnState (data, numBytes) != nullptr;
+    return stateFrom (data, numBytes).isValid();
 }
 
-std::unique_ptr<juce::XmlElement> PluginProcessor::decodeOwnState (const void* data, size_t numBytes) const
+juce::ValueTree PluginProcessor::stateFrom (const void* data, size_t numBytes) const
 {
-    auto xml = state_codec::decode (data, numBytes);
+    const auto xml = state_codec::decode (data, numBytes);
 
     // Our root's name, not the live tree's type, which would need the state lock.
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (Globals::PluginNameInPresetFile))
-        return nullptr;
+        return {};
 
-    return xml;
+    auto state = juce::ValueTree::fromXml (*xml);
+    restoreMissingOrBadParameterValues (state);
+
+    // The writer escapes what it writes (a quote takes six bytes): a state whose save would not be
+    // read again is not taken, or the next load would fall back to the defaults.
+    if (const auto saved = state.createXml(); saved == nullptr || state_codec::textBytesOf (*saved) > maxStateTextBytes)
+        return {};
+
+    return state;
 }
 
 void PluginProcessor::restoreMissingOrBadParameterValues (juce::ValueTree& newState) const

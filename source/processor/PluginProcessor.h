@@ -12,7 +12,10 @@
 // message thread only tries. Every prepare, the host's or the editor's, holds the prepare lock,
 // so two never overlap. The latency is reported with none of these locks held: JUCE's wrappers may
 // tell the host at once, on the reporting thread, and a host may then wait for a thread of its own
-// that is preparing meanwhile.
+// that is preparing meanwhile. Reports take turns, and a prepare returns with its latency in place:
+// it waits for a report under way on another thread, and takes the turn from one held up after
+// telling the host (whose host may be waiting for that very prepare); a host that prepares in its
+// listener, on the thread that told it, has the report made at once.
 
 #include "GuardedParameters.h"
 #include "LatestBlock.h"
@@ -21,6 +24,7 @@
 #include "../dsp/IRProcessor.h"
 #include "../dsp/Stk.h"
 #include "../dsp/SubProcessor.h"
+#include "../presets/StateCodec.h"
 #include "../shared/FIFOClasses.h"
 #include "../shared/Globals.h"
 #include "../shared/ParameterTable.h"
@@ -74,9 +78,14 @@ public:
 
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
-    /** Whether setStateInformation takes the bytes: false when they do not decode or hold another
-        product's state. Note: any thread; the bytes are only read. */
+    /** Whether setStateInformation takes the bytes: false when they do not decode, hold another
+        product's state, or hold more than a save may. Note: any thread; the bytes are only read. */
     bool acceptsState (const void* data, size_t numBytes) const;
+
+    /** The longest text a save of a state that setStateInformation takes may have: short enough
+        that what the plug-in writes into a state after loading it (every parameter's value at its
+        longest, its own settings entries, a preset's name) leaves the save within what is read. */
+    static constexpr size_t maxStateTextBytes = state_codec::maxBytes - 64 * 1024;
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
@@ -197,14 +206,25 @@ private:
     /** Tells the host and the controls the value held by every parameter whose listeners were
         told a value it refused or cut since the last call. Note: message thread. */
     void announceRefusedValues();
-    /** The state the bytes hold, or null when they hold none of ours. */
-    std::unique_ptr<juce::XmlElement> decodeOwnState (const void* data, size_t numBytes) const;
+    /** The state the bytes hold, with every parameter's value; invalid when they hold none of
+        ours, or one whose save would be longer than maxStateTextBytes. */
+    juce::ValueTree stateFrom (const void* data, size_t numBytes) const;
     void restoreMissingOrBadParameterValues (juce::ValueTree& newState) const;
     /** prepareToPlay's work. Note: with the prepare lock held. */
     void prepareHoldingTheLock (double sampleRate, int maximumExpectedSamplesPerBlock);
+    enum class LatencyReport
+    {
+        mayBeLeftToTheOneReporting, // a report under way on another thread makes it
+        inPlaceOnReturn             // a prepare's: getLatencySamples() gives it when the call returns
+    };
     /** Tells the host the chain's latency when it changed. Note: any thread but the render thread,
         with none of the processor's locks held. */
-    void reportLatency();
+    void reportLatency (LatencyReport kind);
+    /** Reports the chain's latency, then again while this thread reports and another is wanted. */
+    void makeLatencyReports (juce::Thread::ThreadID self);
+    /** Waits while reporter reports: false once another thread or none reports (reporter then
+        says which), true when it has been held up after telling the host. */
+    bool waitWhileReporting (juce::Thread::ThreadID& reporter) const;
     /** Gives both chains a parameter's current value; prepare's pass over every parameter. */
     void pushCurrentValue (const juce::String& identifier, const std::atomic<float>& value);
     void processSlice (juce::AudioBuffer<float>& hostBuffer, int startSample, int numSamples);
@@ -230,7 +250,9 @@ private:
     std::array<std::atomic<float>, 4> publishedMeterLevels {};
     std::atomic<double> preparedSampleRate { 0.0 };
     std::atomic<bool> redDotTimerRunning { false };
-    std::atomic<bool> latencyReportWanted { false }, latencyReporting { false };
+    std::atomic<bool> latencyReportWanted { false };
+    std::atomic<juce::Thread::ThreadID> latencyReporter { nullptr }; // the thread reporting, if any
+    std::atomic<juce::uint32> latencyReportsStarted { 0 };           // tells a report that moves from one held up
     int mainInputChannels = 2; // render-thread copy of the main input bus's channel count
 
     /** Sets presetModified while the marker timer runs. Note: any thread. */

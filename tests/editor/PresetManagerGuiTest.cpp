@@ -1,6 +1,7 @@
 #include "editor/PluginEditor.h"
 #include "editor/PresetManagerGui.h"
 #include "helpers/ComponentHelpers.h"
+#include "helpers/EscapedStates.h"
 #include "helpers/FileHelpers.h"
 #include "helpers/LaterVersionStates.h"
 #include "helpers/ProcessorHelpers.h"
@@ -293,6 +294,62 @@ TEST_F (PresetBarTest, ChoosingAPresetOfALaterVersionLoadsItsParametersAndEntrie
     }
 }
 
+TEST_F (PresetBarTest, TheSaveOfAStateWithTheLargestEntryAllowedLoadsAsAPreset)
+{
+    for (const auto& c : test_helpers::escapedCharacters)
+    {
+        SCOPED_TRACE (c.name);
+        PluginProcessor source;
+        const auto loaded = test_helpers::frameText (test_helpers::stateWithEscapedName (c, test_helpers::largestEscapedName (c)));
+        source.setStateInformation (loaded.getData(), (int) loaded.getSize());
+        const auto saved = test_helpers::stateOf (source);
+        ASSERT_TRUE (folder.getChildFile ("D" + Globals::PresetExtention).replaceWithData (saved.getData(), saved.getSize()));
+        storeLoadedPreset (0);
+        setPlainValue (*processor, pTremorGainSldr, 10.0f);
+
+        auto& b = open();
+        ASSERT_EQ (itemTexts(), "Default,A,B,C,D");
+        b.comboLAF.popupShown = 1;
+        b.presetCombo.setSelectedId (5, juce::sendNotificationSync);
+
+        EXPECT_EQ (gain(), test_helpers::escapedStateTremorGain);
+        EXPECT_EQ ((int) entry (Globals::pPresetIndex), 4);
+        EXPECT_EQ (entry (Globals::pPresetName).toString(), "D"); // the name the folder pass wrote into it
+    }
+}
+
+TEST_F (PresetBarTest, APresetAsLongAsAStateMayBeIsNumberedInPlaceAndLoads)
+{
+    // Our save with an index of the same length as the one the folder pass gives it, filled with a
+    // comment up to the longest text a state may hold.
+    PluginProcessor maker;
+    setPlainValue (maker, pTremorGainSldr, 42.5f);
+    maker.setEXTRAState (9.0, Globals::pPresetIndex, Globals::pEXTRATree);
+    maker.setEXTRAState ("D", Globals::pPresetName, Globals::pEXTRATree);
+    const auto ours = test_helpers::stateOf (maker);
+    auto text = std::string (static_cast<const char*> (ours.getData()) + 8, ours.getSize() - state_codec::frameBytes);
+    const std::string rootEnd = "</K715_Calvara>", commentMarkup = "<!---->";
+    text.insert (text.rfind (rootEnd), "<!--" + std::string (state_codec::maxBytes - text.size() - commentMarkup.size(), 'x') + "-->");
+    ASSERT_EQ (text.size(), state_codec::maxBytes);
+
+    const auto file = folder.getChildFile ("D" + Globals::PresetExtention);
+    const auto bytes = test_helpers::frameText (text);
+    ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+    storeLoadedPreset (0);
+
+    auto& b = open();
+    ASSERT_EQ (itemTexts(), "Default,A,B,C,D");
+    const auto numbered = test_helpers::bytesOf (file);
+    EXPECT_EQ (numbered.getSize(), bytes.getSize());
+    const std::string numberedText (static_cast<const char*> (numbered.getData()), numbered.getSize());
+    EXPECT_NE (numberedText.find ("id=\"ov_k715_presetindex\" value=\"4.0\""), std::string::npos);
+
+    b.comboLAF.popupShown = 1;
+    b.presetCombo.setSelectedId (5, juce::sendNotificationSync);
+    EXPECT_EQ (gain(), 42.5f);
+    EXPECT_EQ ((int) entry (Globals::pPresetIndex), 4);
+}
+
 TEST_F (PresetBarTest, LaysOutItsButtonsAndListAndDrawsTheMarkerInItsCorner)
 {
     auto& b = open();
@@ -466,6 +523,49 @@ TEST_F (PresetBarTest, SaveWritesTheStateIntoTheSelectedPresetOnly)
     EXPECT_EQ (b.presetLoaded, 0);
     EXPECT_EQ (test_helpers::bytesOf (b_file), before);
     EXPECT_TRUE (warnings.isEmpty());
+}
+
+TEST_F (PresetBarTest, ANameEntryWhoseNamesAreInAnotherCaseIsTheOneASaveUpdates)
+{
+    const struct { const char* name; const char* written; } forms[] {
+        { "the id's name", "ID=\"ov_k715_presetname\" value=\"" },
+        { "the value's name", "id=\"ov_k715_presetname\" VALUE=\"" },
+        { "both names", "Id=\"ov_k715_presetname\" vALUE=\"" },
+    };
+
+    for (const auto& form : forms)
+    {
+        SCOPED_TRACE (form.name);
+        bar.reset();
+        processor = std::make_unique<PluginProcessor>();
+        storeLoadedPreset (2);
+        setPlainValue (*processor, pTremorGainSldr, 12.5f);
+        const auto ours = test_helpers::stateOf (*processor);
+        auto text = juce::String::fromUTF8 (static_cast<const char*> (ours.getData()) + 8, (int) ours.getSize() - 9);
+        ASSERT_TRUE (text.contains ("id=\"ov_k715_presetname\" value=\"B\""));
+        text = text.replace ("value=\"B\"", "value=\"old\"");
+        const auto loaded = test_helpers::frameText (text.replace ("id=\"ov_k715_presetname\" value=\"", form.written).toStdString());
+
+        auto& b = open(); // B selected, as the state holds
+        processor->setStateInformation (loaded.getData(), (int) loaded.getSize());
+        b.buttonClicked (&b.saveButton);
+        EXPECT_TRUE (warnings.isEmpty());
+
+        int numNameEntries = 0;
+        for (const auto& child : processor->apvts.state)
+            numNameEntries += child.getNumProperties() > 0 && child.getProperty (child.getPropertyName (0)).toString() == Globals::pPresetName ? 1 : 0;
+        EXPECT_EQ (numNameEntries, 1);
+        EXPECT_EQ (entry (Globals::pPresetName).toString(), "B");
+
+        // The save over B and the live state both load again, with the name.
+        for (const auto& saved : { test_helpers::bytesOf (folder.getChildFile ("B" + Globals::PresetExtention)), test_helpers::stateOf (*processor) })
+        {
+            PluginProcessor reader;
+            reader.setStateInformation (saved.getData(), (int) saved.getSize());
+            EXPECT_EQ (plainValueOf (reader, pTremorGainSldr), 12.5f);
+            EXPECT_EQ (reader.getEXTRAState (Globals::pPresetName, Globals::pEXTRATree).toString(), "B");
+        }
+    }
 }
 
 TEST_F (PresetBarTest, ASaveThatCannotWriteSaysSoAndKeepsTheMarkerAndTheName)

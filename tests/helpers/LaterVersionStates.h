@@ -36,14 +36,14 @@ namespace test_helpers
     {
         std::vector<LaterVersionState> states;
 
-        // text is made with the names it asks for, in order.
-        const auto add = [&] (const char* shape, int numNames, const auto& text) {
+        // text is made with the names it asks for, in order, each starting with namePrefix (UTF-8).
+        const auto add = [&] (const char* shape, int numNames, const auto& text, const char* namePrefix = "") {
             std::vector<juce::String> names;
             std::vector<std::string> rawNames;
 
             for (int i = 0; i < numNames; ++i)
             {
-                names.push_back (probe.newName());
+                names.push_back (juce::String::fromUTF8 (namePrefix) + probe.newName());
                 rawNames.push_back (names.back().toStdString());
             }
 
@@ -78,6 +78,21 @@ namespace test_helpers
             return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<K715_Calvara " + n[0] + "=\"3\">\r\n  " + param ("", " " + n[1] + "=\"x\"")
                  + "\r\n  <" + n[2] + ">\r\n    <" + n[2] + " " + n[1] + "=\"1\"/>\r\n  </" + n[2] + ">\r\n  " + extra ("", "")
                  + "\r\n</K715_Calvara>\r\n";
+        });
+        add ("an instruction then text in the root", 1, [&] (const auto& n) {
+            return ours ("", "<?" + n[0] + " x=\"1\"?>later text " + param ("", "") + extra ("", ""));
+        });
+        add ("an instruction then text in an element we do not read", 2, [&] (const auto& n) {
+            return ours ("", param ("", "") + "<" + n[0] + "><?" + n[1] + "?>text</" + n[0] + ">" + extra ("", ""));
+        });
+        add ("an instruction, an element we do not read, then text", 2, [&] (const auto& n) {
+            return ours ("", param ("", "") + "<?" + n[0] + "?><" + n[1] + "/>text" + extra ("", ""));
+        });
+        add ("names outside ASCII where we do not read", 3, [&] (const auto& n) {
+            return ours ("", "<" + n[0] + " " + n[1] + "=\"1\"><" + n[0] + "/></" + n[0] + ">" + param ("", " " + n[2] + "='x'") + extra ("", ""));
+        }, "\xc3\xa9\xe5\x90\x8d");
+        add ("a byte order mark before the text", 1, [&] (const auto& n) {
+            return "\xef\xbb\xbf<?xml version=\"1.0\" encoding=\"UTF-8\"?> " + ours (" " + n[0] + "=\"3\"", param ("", "") + extra ("", ""));
         });
         add ("thousands of names", 3000, [&] (const auto& n) {
             std::string elements;

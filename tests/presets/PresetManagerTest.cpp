@@ -337,7 +337,8 @@ TEST_F (PresetFolder, PresetsOfALaterVersionAreNumberedAndNamedKeepingAllElseByt
     for (size_t i = 0; i < states.size(); ++i)
     {
         const auto bytes = test_helpers::frameText (states[i].text);
-        folder.getChildFile ("Later " + juce::String (i) + ".K715Preset").replaceWithData (bytes.getData(), bytes.getSize());
+        // Numbered so that the list's order is the states' order.
+        folder.getChildFile ("Later " + juce::String (i).paddedLeft ('0', 3) + ".K715Preset").replaceWithData (bytes.getData(), bytes.getSize());
     }
 
     // As the settings menu's rewriters once wrote a preset: lines, indents, names in other cases.

@@ -24,6 +24,10 @@ namespace
           "<EXTRA value='5'/>", "<EXTRA value='5'/>" },
         { "a value named in another case keeps its name", "<EXTRA id='a' VALUE='1'/>", "a",
           "<EXTRA id='a' VALUE='5'/>", "<EXTRA id='a' VALUE='5'/>" },
+        { "an id named in another case is matched by the same rule", "<EXTRA ID='k' value='old'/>", "k",
+          "<EXTRA ID='k' value='5'/>", "<EXTRA ID='k' value='5'/>" },
+        { "both names in other cases", "<Extra Id='K' VALUE='old'/><EXTRA id='b' value='2'/>", "k",
+          "<Extra Id='K' VALUE='5'/><EXTRA id='b' value='2'/>", "<Extra Id='K' VALUE='5'/><EXTRA id='b' value='2'/>" },
     };
 
     juce::String withRoot (const char* children) { return "<K715_Calvara>" + juce::String (children) + "</K715_Calvara>"; }
@@ -61,10 +65,13 @@ TEST (SettingsEntry, WritingUpdatesEveryMatchOrAppendsOneInStateTreesAndPresetXm
 
 TEST (SettingsEntry, ATreeKeepsTheValuesTypeAndReadsTheFirstMatch)
 {
-    auto tree = juce::ValueTree::fromXml (*parse ("<EXTRA id='a' value='1'/><Extra ID='x'/><extra id='A' value='2'/><EXTRA id='c' Value='3'/>"));
+    auto tree = juce::ValueTree::fromXml (
+        *parse ("<EXTRA id='a' value='1'/><Extra ID='x'/><extra id='A' value='2'/><EXTRA id='c' Value='3'/><EXTRA iD='d' VALUE='4'/>"));
 
     EXPECT_EQ (settings_entry::read (tree, "EXTRA", "a")->toString(), "1");
     EXPECT_EQ (settings_entry::read (tree, "EXTRA", "c")->toString(), "3");
+    EXPECT_EQ (settings_entry::read (tree, "EXTRA", "D")->toString(), "4");
+    EXPECT_TRUE (settings_entry::read (tree, "EXTRA", "x").has_value()); // an entry without a value reads as void
     EXPECT_FALSE (settings_entry::read (tree, "EXTRA", "b").has_value());
     EXPECT_FALSE (settings_entry::read (tree, "PARAM", "a").has_value());
 

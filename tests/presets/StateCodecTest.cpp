@@ -22,6 +22,18 @@ namespace
         return decodeText (text, withZeroByte, names) != nullptr;
     }
 
+    /** Checks that text, read with the names of states, decodes to what the reader reads of given. */
+    void expectGivenToTheReader (const char* name, const std::string& text, const std::string& given)
+    {
+        const auto expected = juce::parseXML (juce::String::fromUTF8 (given.c_str()));
+        ASSERT_NE (expected, nullptr) << name;
+
+        const auto decoded = decodeText (text, true, Names::ofStates);
+        ASSERT_NE (decoded, nullptr) << name;
+        EXPECT_TRUE (decoded->isEquivalentTo (expected.get(), false)) << name << "\n" << decoded->toString().toStdString();
+        EXPECT_TRUE (state_codec::isSafeToParse (text.data(), text.size())) << name;
+    }
+
     /** Element levels below and including xml (text elements do not count). */
     int depthOf (const juce::XmlElement& xml)
     {
@@ -137,6 +149,60 @@ TEST (StateCodec, AProcessingInstructionBeforeTextIsNotParsed)
     for (const auto* text : { "<K715_Calvara><?p?>x</K715_Calvara>", "<K715_Calvara>x<?p?> <!-- c --> &amp;</K715_Calvara>",
                               "<K715_Calvara><b/><?p?><?q?>\n\xc3\xa9<b/></K715_Calvara>" })
         EXPECT_FALSE (decodes (text)) << text;
+}
+
+TEST (StateCodec, WithTheNamesOfStatesInstructionsInTheRootAndAByteOrderMarkAreLeftOutOfWhatTheReaderIsGiven)
+{
+    // Given an instruction before text, the reader would step back to the instruction again and
+    // again; it takes a byte order mark for text before the root.
+    const std::tuple<const char*, std::string, std::string> cases[] {
+        { "an instruction, then text", "<K715_Calvara><?p?>x</K715_Calvara>", "<K715_Calvara>x</K715_Calvara>" },
+        { "text, an instruction, a comment and a reference",
+          "<K715_Calvara>x<?p?> <!-- c --> &amp;</K715_Calvara>", "<K715_Calvara>x <!-- c --> &amp;</K715_Calvara>" },
+        { "instructions, then text outside ASCII",
+          "<K715_Calvara><PARAM/><?p?><?q?>\n\xc3\xa9<PARAM/></K715_Calvara>", "<K715_Calvara><PARAM/>\n\xc3\xa9<PARAM/></K715_Calvara>" },
+        { "an instruction deeper down", "<K715_Calvara><EXTRA><?p a='?'?>text</EXTRA></K715_Calvara>", "<K715_Calvara><EXTRA>text</EXTRA></K715_Calvara>" },
+        { "a byte order mark", "\xef\xbb\xbf<K715_Calvara id=\"1\"/>", "<K715_Calvara id=\"1\"/>" },
+        { "a byte order mark, the declaration and lines",
+          "\xef\xbb\xbf<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<K715_Calvara>\r\n<PARAM/></K715_Calvara>\r\n",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<K715_Calvara>\r\n<PARAM/></K715_Calvara>\r\n" },
+    };
+
+    for (const auto& [name, text, given] : cases)
+    {
+        expectGivenToTheReader (name, text, given);
+
+        // Read with every name the text is given as it is, which the reader cannot read.
+        EXPECT_FALSE (decodes (text, true, Names::any)) << name;
+    }
+
+    // Only one mark, and only first.
+    EXPECT_FALSE (decodes ("\xef\xbb\xbf\xef\xbb\xbf<K715_Calvara/>", true, Names::ofStates));
+    EXPECT_FALSE (decodes (" \xef\xbb\xbf<K715_Calvara/>", true, Names::ofStates));
+}
+
+TEST (StateCodec, NamesOutsideAsciiAreLeftOutAndNeverGivenToTheReader)
+{
+    // Whether the reader takes such a character into a name depends on the locale.
+    const std::string element = "\xc3\xa9l\xc3\xa9ment", attribute = "\xe5\x90\x8d";
+    const std::pair<const char*, std::string> cases[] {
+        { "an element", "<K715_Calvara><" + element + " a=\"1\"><x/></" + element + "><EXTRA id=\"n\" value=\"1\"/></K715_Calvara>" },
+        { "an element after a gap", "<K715_Calvara>< " + element + "/><EXTRA id=\"n\" value=\"1\"/></K715_Calvara>" },
+        { "an attribute of ours", "<K715_Calvara><EXTRA id=\"n\" " + attribute + "='x' value=\"1\"/></K715_Calvara>" },
+        { "an attribute inside an element left out", "<K715_Calvara><x " + attribute + "=\"2\"/><EXTRA id=\"n\" value=\"1\"/></K715_Calvara>" },
+        { "names ending and holding such characters",
+          "<K715_Calvara><x" + element + " a" + attribute + "b=\"2\"/><EXTRA id=\"n\" value=\"1\"/></K715_Calvara>" },
+    };
+    for (const auto& [name, text] : cases)
+    {
+        expectGivenToTheReader (name, text, "<K715_Calvara><EXTRA id=\"n\" value=\"1\"/></K715_Calvara>");
+
+        // Read with every name, they would be given to it.
+        EXPECT_FALSE (decodes (text, true, Names::any)) << name;
+    }
+
+    EXPECT_FALSE (decodes ("<" + element + "/>", true, Names::ofStates));
+    EXPECT_FALSE (decodes ("<K715_Calvara a=\xc2\xa0\"1\"/>", true, Names::ofStates)); // outside ASCII in a tag, not in a name
 }
 
 TEST (StateCodec, TextThatIsNotStrictUtf8IsNotParsed)
@@ -318,22 +384,17 @@ TEST (StateCodec, NamesNoStateUsesAreLeftOutOfWhatTheReaderIsGiven)
           "<K715_Calvara><EXTRA id=\"n\" value=\"1\"/></K715_Calvara>" },
         { "text around another element", "<K715_Calvara><EXTRA id=\"n\">a<x/>b</EXTRA></K715_Calvara>", "<K715_Calvara><EXTRA id=\"n\">ab</EXTRA></K715_Calvara>" },
         { "thousands of names", "<K715_Calvara>" + manyNames + "<EXTRA id=\"n\"/></K715_Calvara>", "<K715_Calvara><EXTRA id=\"n\"/></K715_Calvara>" },
+        { "an instruction, another element, then text", "<K715_Calvara><?p?><x/>text</K715_Calvara>", "<K715_Calvara>text</K715_Calvara>" },
     };
 
     for (const auto& [name, text, given] : cases)
     {
-        const auto expected = juce::parseXML (juce::String::fromUTF8 (given.c_str()));
-        ASSERT_NE (expected, nullptr) << name;
-
-        const auto decoded = decodeText (text, true, Names::ofStates);
-        ASSERT_NE (decoded, nullptr) << name;
-        EXPECT_TRUE (decoded->isEquivalentTo (expected.get(), false)) << name << "\n" << decoded->toString().toStdString();
-        EXPECT_TRUE (state_codec::isSafeToParse (text.data(), text.size())) << name;
+        expectGivenToTheReader (name, text, given);
 
         // Read with every name, they are there.
         const auto whole = decodeText (text, true, Names::any);
         ASSERT_NE (whole, nullptr) << name;
-        EXPECT_FALSE (whole->isEquivalentTo (expected.get(), false)) << name;
+        EXPECT_FALSE (whole->isEquivalentTo (juce::parseXML (juce::String::fromUTF8 (given.c_str())).get(), false)) << name;
     }
 }
 
@@ -343,8 +404,6 @@ TEST (StateCodec, TextWhoseRootIsNotOursOrWhoseRestIsNotSafeAloneIsNotParsedWith
         { "another root", "<Other><PARAM id=\"p\" value=\"1\"/></Other>" },
         { "a longer root", "<K715_Calvara2/>" },
         { "a root after a gap", "< Other/>" },
-        // Without the element, the reader would step back to the instruction again and again.
-        { "an instruction, another element, then text", "<K715_Calvara><?p?><x/>text</K715_Calvara>" },
     };
 
     for (const auto& [name, text] : cases)

@@ -38,13 +38,13 @@ namespace
         return text + "</K715_Calvara>";
     }
 
-    /** piece repeated until the text is about the largest a state may hold. */
-    std::string repeatedToTheLimit (const std::string& piece)
+    /** piece repeated until the text is about the largest a state may hold, or the given length. */
+    std::string repeatedToTheLimit (const std::string& piece, size_t limit = state_codec::maxBytes - 100)
     {
         std::string text;
-        text.reserve (state_codec::maxBytes);
+        text.reserve (limit);
 
-        while (text.size() + piece.size() < state_codec::maxBytes - 100)
+        while (text.size() + piece.size() < limit)
             text += piece;
 
         return text;
@@ -65,8 +65,10 @@ namespace
 
     enum class Outcome
     {
-        rejected, // the state stays as it was; a preset file is left untouched and not applied
-        applied   // applied, with every value finite and within its range
+        rejected,       // the state stays as it was; a preset file is left untouched and not applied
+        longerIfSaved,  // a state of ours whose save would not be read again: not applied, but as a
+                        // preset file numbered and named in place like any other
+        applied         // applied, with every value finite and within its range
     };
 
     struct CraftedInput
@@ -101,9 +103,13 @@ namespace
 
         // Each holds well over a million references, which a reader that decodes them in time
         // quadratic in their number would take minutes over.
-        const auto manyReferences = [&] (const std::string& before, const std::string& reference, const std::string& after) {
-            return frameText (ourRoot (before + repeatedToTheLimit (reference) + after));
+        const auto manyReferences = [&] (const std::string& before, const std::string& reference, const std::string& after,
+                                         size_t limit = state_codec::maxBytes - 100) {
+            return frameText (ourRoot (before + repeatedToTheLimit (reference, limit) + after));
         };
+
+        // A save holds every parameter besides what the text holds; the writer writes "&amp;" again.
+        const auto savedAmpersandsAtMost = PluginProcessor::maxStateTextBytes - 16 * 1024;
 
         return {
             { "nested 100000 deep", frameText (nested (100000)), Outcome::rejected },
@@ -128,7 +134,10 @@ namespace
               frameText (ourRoot ("<PARAM id=\"ov_k715_mout_sldr\" value=\"1e40\"/><PARAM id=\"" + lowBandFrequency
                                   + "\" value=\"-inf\"/><PARAM id=\"ov_k715_bypass_btn\" value=\"7\"/>")),
               Outcome::applied },
-            { "ampersands filling a settings value", manyReferences ("<EXTRA id=\"x\" value=\"", "&amp;", "\"/>"), Outcome::applied },
+            { "ampersands filling a settings value", manyReferences ("<EXTRA id=\"x\" value=\"", "&amp;", "\"/>", savedAmpersandsAtMost),
+              Outcome::applied },
+            { "ampersands beyond what a save may hold",
+              manyReferences ("<PARAM id=\"ov_k715_mout_sldr\" value=\"2\"/><EXTRA id=\"x\" value=\"", "&amp;", "\"/>"), Outcome::longerIfSaved },
             { "character references filling a parameter value",
               manyReferences ("<PARAM id=\"ov_k715_mout_sldr\" value=\"&#x32;", "&#48;", "\"/>"), Outcome::applied },
             { "references filling element content", manyReferences ("<EXTRA id=\"x\" value=\"1\">", "&lt;&#x1F600;", "</EXTRA>"), Outcome::applied },
@@ -209,10 +218,10 @@ TEST_P (CraftedInputs, AsAHostStateAreRejectedOrAppliedSanely)
 
     processor.setStateInformation (input.bytes.getData(), (int) input.bytes.getSize());
 
-    if (input.outcome == Outcome::rejected)
-        EXPECT_EQ (stateOf (processor), before);
-    else
+    if (input.outcome == Outcome::applied)
         EXPECT_NE (stateOf (processor), before);
+    else
+        EXPECT_EQ (stateOf (processor), before);
 
     expectEveryParameterSane (processor);
     expectFiniteAudio (processor);
@@ -232,6 +241,10 @@ TEST_P (CraftedInputs, AsTheDefaultPresetFileAreRejectedOrAppliedSanely)
     if (input.outcome == Outcome::rejected)
     {
         EXPECT_EQ (test_helpers::bytesOf (file), input.bytes);
+    }
+
+    if (input.outcome != Outcome::applied)
+    {
         EXPECT_EQ (test_helpers::plainValueOf (processor, "ov_k715_mout_sldr"), 0.0f);
     }
 

@@ -58,12 +58,21 @@ namespace
         float laterValue = 0.0f;
     };
 
-    /** A host that, told of a new latency, waits on the thread that told it for its engine thread,
-        which prepares the processor meanwhile: as a host restarting the plug-in does when JUCE's
-        VST3 wrapper tells it at once. Records whether the engine's prepare got through. */
+    /** A host that, told of a new latency, has its engine prepare the processor meanwhile: on the
+        engine's own thread while the thread that told it waits (as a host restarting the plug-in
+        does when JUCE's VST3 wrapper tells it at once), or on the thread that told it (as a host
+        does that activates the plug-in again where it was told). Records whether the engine's
+        prepare got through and the latency read as soon as it returned. */
     struct HostWaitingForItsEngine : juce::AudioProcessorListener
     {
-        explicit HostWaitingForItsEngine (PluginProcessor& p) : processor (p) { processor.addListener (this); }
+        enum class Engine { ownThread, tellingThread };
+
+        explicit HostWaitingForItsEngine (PluginProcessor& p, Engine where = Engine::ownThread,
+                                          std::function<void (PluginProcessor&)> work = [] (PluginProcessor& q) { q.prepareToPlay (44100.0, 128); })
+            : processor (p), engineThread (where), engineWork (std::move (work))
+        {
+            processor.addListener (this);
+        }
 
         ~HostWaitingForItsEngine() override
         {
@@ -73,12 +82,33 @@ namespace
 
         void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
         {
-            if (! details.latencyChanged || told.exchange (true))
+            if (! details.latencyChanged)
+                return;
+
+            lastToldLatency = processor.getLatencySamples();
+
+            if (told.exchange (true))
                 return; // the engine's own report, or the one that follows it
 
-            engine = std::thread ([this]
+            firstToldLatency = lastToldLatency.load();
+
+            const auto prepareAndRead = [this]
             {
-                processor.prepareToPlay (44100.0, 128);
+                engineWork (processor);
+                latencyOnReturn = processor.getLatencySamples();
+                chainLatencyOnReturn = processor.mainChain.getLatencySamples();
+            };
+
+            if (engineThread == Engine::tellingThread)
+            {
+                prepareAndRead();
+                engineGotThrough = true;
+                return;
+            }
+
+            engine = std::thread ([this, prepareAndRead]
+            {
+                prepareAndRead();
                 engineDone.signal();
             });
 
@@ -96,8 +126,11 @@ namespace
         }
 
         PluginProcessor& processor;
+        const Engine engineThread;
+        const std::function<void (PluginProcessor&)> engineWork;
         std::atomic<bool> told { false };
         bool engineGotThrough = false;
+        std::atomic<int> firstToldLatency { -1 }, latencyOnReturn { -1 }, chainLatencyOnReturn { -1 }, lastToldLatency { -1 };
         juce::WaitableEvent engineDone;
         std::thread engine;
     };
@@ -385,6 +418,66 @@ TEST (PluginProcessor, ReportsItsLatencyWithNoLockHeldSoThatAHostWaitingThenForA
         // The engine's prepare came while the first report ran: its own report is not lost.
         EXPECT_EQ (processor.getLatencySamples(), processor.mainChain.getLatencySamples());
         EXPECT_EQ (processor.hostBlockSize, 128);
+    }
+}
+
+TEST (PluginProcessor, APrepareReturnsWithItsLatencyInPlaceWhileAnotherReportIsInTheHostsListener)
+{
+    const auto set = [] (PluginProcessor& p, const juce::String& identifier, bool on) { p.apvts.getParameter (identifier)->setValueNotifyingHost (on ? 1.0f : 0.0f); };
+    const struct { const char* reporter; std::function<void (PluginProcessor&)> changeTheLatency, report; } reporters[] {
+        { "a host's prepare",
+          [&] (PluginProcessor& p) { set (p, pOsButton, true); },
+          [] (PluginProcessor& p) { test_helpers::prepare (p, 48000.0, 256); } },
+        { "the preset bar's prepare",
+          [&] (PluginProcessor& p) { test_helpers::prepare (p, 48000.0, 256); set (p, pOsButton, true); },
+          [] (PluginProcessor& p) { p.prepareToPlayAgain(); } },
+        { "the feed timer",
+          [&] (PluginProcessor& p)
+          {
+              set (p, pOsButton, true);
+              test_helpers::prepare (p, 48000.0, 256);
+              set (p, pFixOsX2Btn, true);
+              juce::AudioBuffer<float> buffer (2, 256);
+              buffer.clear();
+              juce::MidiBuffer midi;
+              p.processBlock (buffer, midi); // the chain's latency changes on the render thread
+          },
+          [] (PluginProcessor& p) { p.timerCallback (PluginProcessor::AnalyserFeedTimer); } },
+    };
+    using Engine = HostWaitingForItsEngine::Engine;
+    const struct { const char* host; Engine engine; } hosts[] {
+        { "a host whose engine thread prepares while it waits", Engine::ownThread },
+        { "a host that prepares on the thread that told it", Engine::tellingThread },
+    };
+
+    // The engine prepares at a rate whose oversampling, and so whose latency, differs from the one reported.
+    const auto engineWork = [&] (PluginProcessor& p)
+    {
+        set (p, pFixOsX2Btn, false);
+        p.prepareToPlay (96000.0, 128);
+    };
+
+    for (const auto& h : hosts)
+    {
+        for (const auto& r : reporters)
+        {
+            SCOPED_TRACE (juce::String (h.host) + ", told by " + r.reporter);
+            PluginProcessor processor;
+            r.changeTheLatency (processor);
+
+            HostWaitingForItsEngine host (processor, h.engine, engineWork);
+            r.report (processor);
+            host.finish();
+
+            ASSERT_TRUE (host.told.load());
+            EXPECT_TRUE (host.engineGotThrough);
+            const auto chainLatency = processor.mainChain.getLatencySamples();
+            EXPECT_NE (host.firstToldLatency.load(), chainLatency); // the engine's prepare changed it
+            EXPECT_EQ (host.chainLatencyOnReturn.load(), chainLatency);
+            EXPECT_EQ (host.latencyOnReturn.load(), chainLatency); // what the host reads there
+            EXPECT_EQ (processor.getLatencySamples(), chainLatency);
+            EXPECT_EQ (host.lastToldLatency.load(), chainLatency); // no report is lost
+        }
     }
 }
 

@@ -1,3 +1,4 @@
+#include "helpers/EscapedStates.h"
 #include "helpers/FileHelpers.h"
 #include "helpers/LaterVersionStates.h"
 #include "helpers/NameTable.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <thread>
 
@@ -149,6 +151,52 @@ TEST (PluginState, AStateOfALaterVersionLoadsItsParametersAndEntriesAndNoOtherNa
         PluginProcessor reloaded;
         reloaded.setStateInformation (saved.getData(), (int) saved.getSize());
         EXPECT_EQ (stateOf (reloaded), saved);
+    }
+}
+
+TEST (PluginState, AStateItTakesSavesOneItTakesAgainWithTheSameValuesWhateverTheWriterEscapes)
+{
+    for (const auto& c : test_helpers::escapedCharacters)
+    {
+        SCOPED_TRACE (c.name);
+        const auto largest = test_helpers::largestEscapedName (c);
+        const auto textLimit = (state_codec::maxBytes - test_helpers::stateWithEscapedName (c, 0).size()) / std::strlen (c.written);
+
+        // The largest entry allowed is taken, one copy more is not; as many as the text may hold
+        // would make a save longer than what is read.
+        const struct { const char* count; size_t numCopies; bool isTaken; } counts[] {
+            { "the largest entry allowed", largest, true },
+            { "one copy more", largest + 1, false },
+            { "as many as the text may hold", textLimit, false },
+        };
+
+        for (const auto& count : counts)
+        {
+            SCOPED_TRACE (count.count);
+            const auto block = test_helpers::frameText (test_helpers::stateWithEscapedName (c, count.numCopies));
+            PluginProcessor processor;
+            const auto before = stateOf (processor);
+            EXPECT_EQ (processor.acceptsState (block.getData(), block.getSize()), count.isTaken);
+            processor.setStateInformation (block.getData(), (int) block.getSize());
+
+            if (! count.isTaken)
+            {
+                EXPECT_EQ (stateOf (processor), before);
+                continue;
+            }
+
+            const auto name = processor.getEXTRAState (Globals::pPresetName, Globals::pEXTRATree).toString();
+            EXPECT_EQ (plainValueOf (processor, pTremorGainSldr), test_helpers::escapedStateTremorGain);
+            EXPECT_TRUE (name == test_helpers::escapedName (c, count.numCopies));
+
+            // Saved, it loads again with the same values, and saves the same again.
+            const auto saved = stateOf (processor);
+            PluginProcessor reloaded;
+            reloaded.setStateInformation (saved.getData(), (int) saved.getSize());
+            EXPECT_EQ (plainValueOf (reloaded, pTremorGainSldr), test_helpers::escapedStateTremorGain);
+            EXPECT_TRUE (reloaded.getEXTRAState (Globals::pPresetName, Globals::pEXTRATree).toString() == name);
+            EXPECT_TRUE (test_helpers::sameBytes (stateOf (reloaded), saved));
+        }
     }
 }
 
