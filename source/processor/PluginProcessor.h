@@ -14,7 +14,7 @@
 // tell the host at once, on the reporting thread, and a host may then wait for a thread of its own
 // that is preparing meanwhile. Reports take turns, and a prepare returns with its latency in place:
 // it waits for a report under way on another thread, and takes the turn from one held up after
-// telling the host (whose host may be waiting for that very prepare); a host that prepares in its
+// telling the host (which may be waiting for that very prepare); a host that prepares in its
 // listener, on the thread that told it, has the report made at once.
 
 #include "GuardedParameters.h"
