@@ -13,9 +13,10 @@ class PluginProcessor;
 
     What the user sets -> what the editor asks its host for -> what it draws:
     - What the user sets (`Wanted`) is a size (the stored size when the editor opens, the resize
-      corner, scaled in height by the analyser panel's switch), or a host's window changed by hand:
-      "this window", whose area the editor fills whatever the panel shows. The user's last act
-      decides. `store()` is the one place the size entries are written.
+      corner, a VST3 host's frame changed by hand, scaled in height by the analyser panel's switch),
+      or an LV2 host's window changed by hand: "this window", whose area the editor fills whatever
+      the panel shows. The user's last act decides. `store()` is the one place the size entries
+      are written.
     - The editor asks for the largest size of its design ratio inside what is wanted and within the
       displays' limits (outside a host, the wanted size held within the limits as it is), and asks
       again at every change: a host that kept its area once may grow the next time.
