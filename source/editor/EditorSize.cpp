@@ -310,7 +310,8 @@ void EditorSize::hostAnswered()
     stopTimer();
 
     // What the host gave while the editor waited answers the request; from now on only what it asked.
-    if (const auto area = hostArea())
+    const auto area = hostArea();
+    if (area.has_value())
         hostGave (*area);
     if (request.has_value())
         request->waitOver = true;
@@ -320,7 +321,7 @@ void EditorSize::hostAnswered()
 
     // A GTK host's embedding keeps the limits it read at the last request: the size that fits the
     // host's area is asked for, so that it reads the limits just announced.
-    if (const auto area = hostArea(); grew && area.has_value())
+    if (grew && area.has_value())
     {
         const juce::ScopedValueSetter<Change> answering (change, Change::answer);
         editor.setBounds (drawnIn ({ area->x, area->y }).withZeroOrigin());
@@ -414,9 +415,7 @@ void EditorSize::announceLimits()
     // its present size.
     const auto areas = displayAreas != nullptr ? displayAreas() : window_size::DisplayAreas();
     const auto smallest = window_size::limitsFor (DesignSize::panelHeight, areas);
-    juce::Rectangle<int> all;
-    for (const auto& area : areas)
-        all = all.isEmpty() ? area : all.getUnion (area);
+    const auto all = window_size::combinedArea (areas);
 
     const auto size = asked();
     host_window::announce (*peer, { { juce::jmin (smallest.minWidth, present.x, size.x), juce::jmin (smallest.minHeight, present.y, size.y) },

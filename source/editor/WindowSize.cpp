@@ -20,10 +20,20 @@ namespace window_size
         return areas;
     }
 
+    juce::Rectangle<int> combinedArea (const DisplayAreas& displays) noexcept
+    {
+        juce::Rectangle<int> combined;
+        for (const auto& area : displays)
+            if (! area.isEmpty())
+                combined = combined.isEmpty() ? area : combined.getUnion (area);
+
+        return combined;
+    }
+
     Limits limitsFor (float designHeight, const DisplayAreas& displays) noexcept
     {
         const auto designWidth = (double) DesignSize::width;
-        juce::Rectangle<int> combined;
+        const auto combined = combinedArea (displays);
         auto scale = 1.0;
 
         for (const auto& area : displays)
@@ -31,7 +41,6 @@ namespace window_size
             if (area.isEmpty())
                 continue;
 
-            combined = combined.isEmpty() ? area : combined.getUnion (area);
             scale = juce::jmin (scale, (double) shareOf (area.getWidth()) / designWidth,
                                 (double) shareOf (area.getHeight()) / (double) designHeight);
         }

@@ -33,6 +33,9 @@ namespace window_size
     /** The user areas of the displays the desktop has now. */
     DisplayAreas desktopUserAreas();
 
+    /** The smallest rectangle holding every display's user area (empty ones left out). */
+    juce::Rectangle<int> combinedArea (const DisplayAreas& displays) noexcept;
+
     /** The share of a display's user area that a window may take. */
     constexpr float displayShare = 0.9f;
 
